@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Sets everything up, builds, and runs the whole test suite: the headless and
+# real-desktop tests on a private Xvfb + openbox, then the unit tests again in
+# an ASan/UBSan build. Exits non-zero on any failure.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+werror=OFF
+[ -n "${CI:-}" ] && werror=ON
+"$here/scripts/setup.sh" "$here/build" -DRD_WERROR=$werror
+
+. "$here/scripts/xsession.sh"
+trap stop_private_display EXIT
+start_private_display
+export RD_TEST_DISPLAY=$DISPLAY
+(cd "$here/build" && ctest --no-tests=error --output-on-failure -LE bench -j2)
+
+"$here/scripts/setup.sh" "$here/build-asan" -DRD_WERROR=$werror -DRD_SANITIZE=ON \
+  -DCMAKE_BUILD_TYPE=Debug
+(cd "$here/build-asan" && ASAN_OPTIONS=detect_leaks=0 \
+  ctest --no-tests=error --output-on-failure -L unit -j2)
+echo "All tests passed."

@@ -1,0 +1,115 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <stdexcept>
+#include <vector>
+
+namespace rd::store {
+
+// A file or folder operation that failed: the path and the system's reason.
+struct Error {
+    QString path;
+    QString reason;
+    // One sentence for a message box, naming the path and the reason.
+    QString text() const;
+};
+
+// Thrown by the start-up routines (ShuTop, JiYiKs); the program shows the
+// message and ends without touching anything else.
+class Failure : public std::runtime_error {
+public:
+    explicit Failure(Error e);
+    Error error;
+};
+
+constexpr int FieldLength = 100;  // characters of a phrase field
+constexpr int SlotStride = 200;   // bytes between slots; slot k starts at offset k*200-1
+
+// The phrase field rule: left-aligned, padded with blanks or cut to 100 characters.
+QString field(const QString& text);
+// What a row shows: the field without leading and trailing blanks (U+0020 only).
+QString shown(const QString& field);
+// Code page 936. Characters GBK cannot hold become '?'; invalid bytes decode to U+FFFD.
+QByteArray toGbk(const QString& text);
+QString fromGbk(const QByteArray& bytes);
+// Round to the nearest whole number, ties to even.
+std::int32_t roundEven(double v);
+
+// One phrase table with its declared index range 0..last. An index outside
+// it is a programming error (asserted in debug builds).
+class PhraseTable {
+public:
+    explicit PhraseTable(int last);
+    QString& operator[](int i);
+    const QString& operator[](int i) const;
+    int last() const { return int(items_.size()) - 1; }
+
+private:
+    std::vector<QString> items_;
+};
+
+// The data folder and everything kept in it: the five phrase sets, the backup
+// library, the panel position and the target points.
+class Store {
+public:
+    // dataDir ends with '/'; every file name is appended to it.
+    explicit Store(QString dataDir);
+
+    // $XDG_DATA_HOME/Replydeck/ (~/.local/share/Replydeck/ by default).
+    static QString defaultDataDir();
+    // "Data1.dat" .. "Data6.dat" for n = 1..6.
+    static QString fileName(int n);
+
+    const QString DataDir;
+    QString DataFile; // path of the file a routine is about to open
+
+    PhraseTable PhraseSet1{60}, PhraseSet2{60}, PhraseSet3{60}, PhraseSet4{60}, PhraseSet5{60};
+    PhraseTable PhraseBackup{110};
+    // n = 1..5 selects PhraseSet1..5, 6 selects PhraseBackup.
+    PhraseTable& table(int n);
+
+    std::int32_t Point1X = 0, Point1Y = 0, Point2X = 0, Point2Y = 0, SendMode = 0;
+
+    // Default phrases of sets 1..5: blank slots 1..30, then place the defaults.
+    void s1Xs();
+    void s2Xs();
+    void s3Xs();
+    void s4Xs();
+    void s5Xs();
+
+    // Start-up: folder (with missing parents), seeding of missing set files,
+    // loading of sets 1..5, then "Mouse.dat". Throws Failure.
+    void ShuTop();
+    // Creates "Mouse.dat" with its defaults when missing and loads it. Throws Failure.
+    void loadMouse();
+
+    // "Top.dat": returns the position (twips) the panel moves to, given its
+    // current left/top in twips and the screen metrics. Throws Failure.
+    struct Position {
+        int left;
+        int top;
+    };
+    Position JiYiKs(int leftTw, int topTw, double screenWidthTw, double screenHeightTw,
+                    double twipsPerPixelX, double twipsPerPixelY);
+    // Stores the panel position (twips in, pixels stored).
+    bool JiYiClose(int leftTw, int topTw, Error* err = nullptr);
+
+    // The backup library's load: seeds "Data6.dat" with three sample rows when
+    // missing, then reads slots 1..100. Steps that fail are skipped silently.
+    void loadBackup();
+
+    // Stores text into slot k of table n by the field rule, writes that slot's
+    // 200-byte region, flushes it and reads it back into the table. On failure
+    // the file and the table keep what they held and err says why.
+    bool saveSlot(int n, int k, const QString& text, Error* err = nullptr);
+
+    // Writes one 32-bit field of "Mouse.dat" (position 10, 15, 20, 25 or 30),
+    // flushed. Nothing else in the file changes.
+    bool writeMouseField(int position, std::int32_t value, Error* err = nullptr);
+};
+
+} // namespace rd::store
