@@ -1,0 +1,83 @@
+#pragma once
+
+#include "app/program.h"
+#include "forms/forms.h"
+
+#include <QString>
+
+#include <array>
+
+namespace rd {
+
+// The main panel: the figure with seven picture buttons and the list of 30
+// phrase rows. Start-up lives in app/, the list, the sending and the buttons
+// in panel/.
+class BlForm final : public forms::Form {
+    Q_OBJECT
+public:
+    explicit BlForm(Program& p);
+
+    Program& prog;
+
+    // Controls
+    forms::PictureBox* Pc;        // hidden store of pictures
+    forms::Image* PcImB5;         // the row picture, 504 x 16
+    forms::ControlArray<forms::Image> PcHD; // edit icon frames 1..6
+    forms::ControlArray<forms::Image> eyeB; // 0: the eye; 1..10: frames
+    forms::ControlArray<forms::Image> ImB;  // row bars
+    forms::ControlArray<forms::Label> L1;   // row texts
+    forms::Image* ImHD;           // edit icon beside the hovered row
+    forms::ControlArray<forms::Image> AnB;  // hover pictures of the buttons
+    forms::ControlArray<forms::Image> An;   // button hit areas
+
+    forms::Timer* TimKs;
+    forms::Timer* TimHD;
+    forms::Timer* TimIF;
+    forms::Timer* Tim1;
+    forms::Timer* Tim2;
+
+    // Panel state
+    std::array<std::int32_t, 6> SetOpen{}; // 1..5 used
+    std::int32_t AnCount = 0;
+    std::int32_t EyeOn = 0;
+    std::int32_t EyeFrame = 0;
+    std::int32_t HDFrame = 0;
+
+    // Start-up
+    void Form_Load() override;
+    void LoadGY();
+    void ShuTop();
+    void JiYiKs(int left, int top);
+    bool JiYiClose();
+    void GYAn(int k, int left, int top, int width, int height);
+    void TimKs_Timer();
+
+    // Phrase list
+    void AnKs(int n);
+    void BlOff();
+    void An_Down(int k);
+    void L1_MouseMove(int k);
+    void ImB_MouseMove(int k);
+    void ImHD_MouseMove();
+    void L1_MouseDown(int k);
+    void ImHD_MouseDown();
+
+    // Sending
+    void SendPhrase(const QString& text, int badgeLeft, int badgeTop);
+    void TimIF_Timer();
+    void Tim1_Timer();
+    void Tim2_Timer();
+
+    // Buttons, hover, dragging
+    void AnOff();
+    void An_MouseMove(int k);
+    void An_MouseDown(int k);
+    void Form_MouseMove() override;
+    void Form_MouseDown() override;
+    void TimHD_Timer();
+
+private:
+    void rowHover(int k);
+};
+
+} // namespace rd

@@ -1,0 +1,204 @@
+// The main panel's construction and the program's start-up.
+#include "app/bl.h"
+
+#include "app/notices.h"
+#include "autotalk/tuo3.h"
+#include "autotalk/zhlp.h"
+#include "library/blb.h"
+
+namespace rd {
+
+namespace {
+struct ButtonRect {
+    int left, top, width, height;
+};
+// Hit areas over the decorations of the panel's figure.
+constexpr ButtonRect ButtonRects[8] = {
+    {0, 0, 0, 0},     {24, 405, 16, 15}, {18, 420, 19, 17}, {27, 435, 19, 18},
+    {45, 437, 20, 20}, {61, 427, 16, 17}, {-1, 426, 18, 18}, {4, 459, 18, 18}};
+} // namespace
+
+BlForm::BlForm(Program& p)
+    : Form(QStringLiteral("bl"), QStringLiteral("Replydeck")), prog(p), PcHD(this), eyeB(this),
+      ImB(this), L1(this), AnB(this), An(this) {
+    SetPicture(forms::skin(QStringLiteral("bl.png"), {349, 484}));
+
+    // Design-time controls. Creation order is the stacking order: row bars,
+    // row texts, hover pictures, button hit areas, eye, edit icon.
+    ImB(0).Move(45, 0, 20, 16);
+    L1(0).Move(49, 0, 20, 12);
+    L1(0).SetCaption(QStringLiteral("Label1"));
+    for (int k = 1; k <= 7; ++k) {
+        forms::Image& b = AnB.Add(k);
+        b.SetPicture(forms::skin(QStringLiteral("bl_hover%1.png").arg(k)));
+    }
+    for (int k = 1; k <= 8; ++k) An.Add(k);
+    An(8).Move(400, 0, 10, 10); // a spare element outside the panel; never used
+    eyeB(0).Move(42, 405, 11, 11);
+    ImHD = new forms::Image(this);
+    ImHD->Move(81, 0, 20, 15);
+
+    // The hidden store of pictures, outside the visible area.
+    Pc = new forms::PictureBox(this);
+    Pc->Move(360, 0, 520, 40);
+    PcImB5 = new forms::Image(Pc);
+    PcImB5->Move(0, 0, 504, 16);
+    PcImB5->SetPicture(forms::skin(QStringLiteral("bl_row.png"), {504, 16}));
+    for (int k = 1; k <= 6; ++k) {
+        forms::Image& f = PcHD.Add(k);
+        f.setParent(Pc);
+        f.Move(20 * (k - 1), 16, 20, 16);
+        f.SetPicture(forms::skin(QStringLiteral("bl_edit%1.png").arg(k), {20, 16}));
+    }
+    for (int k = 1; k <= 10; ++k) {
+        forms::Image& f = eyeB.Add(k);
+        f.setParent(Pc);
+        f.Move(120 + 11 * (k - 1), 16, 11, 11);
+        f.SetPicture(forms::skin(QStringLiteral("bl_eye%1.png").arg(k), {11, 11}));
+    }
+    ImHD->SetPicture(PcHD(1).Picture());
+
+    TimKs = new forms::Timer(this, [this] { TimKs_Timer(); });
+    TimHD = new forms::Timer(this, [this] { TimHD_Timer(); });
+    TimIF = new forms::Timer(this, [this] { TimIF_Timer(); });
+    Tim1 = new forms::Timer(this, [this] { Tim1_Timer(); });
+    Tim2 = new forms::Timer(this, [this] { Tim2_Timer(); });
+
+    for (int k = 1; k <= 7; ++k) {
+        An(k).MouseMove = [this, k] { An_MouseMove(k); };
+        An(k).MouseDown = [this, k] { An_MouseDown(k); };
+    }
+    ImHD->MouseMove = [this] { ImHD_MouseMove(); };
+    ImHD->MouseDown = [this] { ImHD_MouseDown(); };
+}
+
+void BlForm::Form_Load() {
+    // A second copy only shows its notice and waits for a click.
+    if (prog.desk.previousInstance()) {
+        prog.zStop.Show();
+        Move(0, 0, 0, 0);
+        hide();
+        return;
+    }
+    ShuTop();
+    if (prog.ended) return;
+    LoadGY();
+    Move(9000, 1500, 5235, 7260);
+    hide();
+    JiYiKs(store::roundEven(Left()), store::roundEven(Top()));
+    if (prog.ended) return;
+    prog.zQD.Show();
+    forms::DoEvents();
+
+    TimKs->SetEnabled(false);
+    TimKs->SetInterval(100);
+    TimHD->SetInterval(200);
+    TimHD->SetEnabled(true);
+    TimIF->SetEnabled(false);
+    TimIF->SetInterval(100);
+    Tim1->SetEnabled(false);
+    Tim1->SetInterval(200);
+    Tim2->SetEnabled(false);
+    Tim2->SetInterval(500);
+
+    L1(0).hide();
+    ImB(0).hide();
+    prog.RowX = 45;
+    prog.RowY = 0;
+    for (int i = 1; i <= 30; ++i) {
+        forms::Image& bar = ImB.Load(i);
+        bar.SetPicture(PcImB5->Picture());
+        bar.Move(prog.RowX, prog.RowY - 1, 20, 16);
+        forms::Label& text = L1.Load(i);
+        text.SetFont(forms::songFont());
+        text.SetCaption(QStringLiteral("estesrt"));
+        text.Move(prog.RowX + 4, prog.RowY, 20, 12);
+        text.SetBackColor(QColor(255, 255, 0));
+        text.SetForeColor(QColor(0, 0, 64));
+        text.SetAlignment(forms::Label::Align::Left);
+        text.SetBackStyle(0);
+        text.SetAutoSize(true);
+        bar.MouseMove = [this, i] { ImB_MouseMove(i); };
+        text.MouseMove = [this, i] { L1_MouseMove(i); };
+        text.MouseDown = [this, i] { L1_MouseDown(i); };
+        prog.RowY += 15;
+    }
+    Pc->hide();
+    for (int i = 1; i <= 30; ++i) {
+        L1(i).hide();
+        ImB(i).hide();
+    }
+    ImHD->hide();
+
+    AnCount = 7;
+    for (int k = 1; k <= 7; ++k) {
+        const ButtonRect& r = ButtonRects[k];
+        GYAn(k, r.left, r.top, r.width, r.height);
+    }
+    eyeB(0).Move(42, 405, 11, 11);
+    eyeB(0).SetPicture(eyeB(1).Picture());
+    EyeFrame = 1;
+
+    // Companion windows, loaded hidden so later actions only show them.
+    prog.blB();
+    prog.zHlp();
+    prog.Tuo3();
+    prog.ok();
+
+    prog.SplashStep = 0;
+    TimKs->SetEnabled(true);
+}
+
+void BlForm::LoadGY() {
+    SetTopmost();
+    SetKeyColour();
+}
+
+void BlForm::ShuTop() {
+    try {
+        prog.store.ShuTop();
+    } catch (const store::Failure& f) {
+        prog.fail(f.error.text());
+    }
+}
+
+void BlForm::JiYiKs(int left, int top) {
+    try {
+        const auto pos = prog.store.JiYiKs(left, top, prog.desk.screenWidthTwips(),
+                                           prog.desk.screenHeightTwips(),
+                                           prog.desk.twipsPerPixelX(), prog.desk.twipsPerPixelY());
+        Move(pos.left, pos.top);
+    } catch (const store::Failure& f) {
+        prog.fail(f.error.text());
+    }
+}
+
+bool BlForm::JiYiClose() {
+    store::Error err;
+    if (prog.store.JiYiClose(Left(), Top(), &err)) return true;
+    prog.showError(err.text());
+    return false;
+}
+
+void BlForm::GYAn(int k, int left, int top, int width, int height) {
+    An(k).Move(left, top, width, height);
+    AnB(k).Move(left, top, width, height);
+    An(k).ZOrder();
+    AnB(k).hide();
+}
+
+void BlForm::TimKs_Timer() {
+    ++prog.SplashStep;
+    if (prog.SplashStep >= 1 && prog.SplashStep <= 10) {
+        forms::PictureBox* bar = prog.zQD().JD_Move;
+        bar->Move(bar->Left() + prog.SplashWidth / 10, bar->Top());
+    }
+    forms::DoEvents();
+    if (prog.SplashStep >= 11) {
+        TimKs->SetEnabled(false);
+        prog.zQD.Unload();
+        show();
+    }
+}
+
+} // namespace rd

@@ -1,0 +1,98 @@
+#include "app/program.h"
+
+#include "app/bl.h"
+#include "app/notices.h"
+#include "autotalk/tsz.h"
+#include "autotalk/tuo.h"
+#include "autotalk/tuo3.h"
+#include "autotalk/zhlp.h"
+#include "editor/ed.h"
+#include "library/blb.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace rd {
+
+template <class F> FormRef<F>::~FormRef() { delete form_; }
+
+template <class F> F& FormRef<F>::operator()() {
+    if (!form_) {
+        form_ = new F(program_);
+        program_.prepare(form_);
+        form_->Form_Load();
+    }
+    return *form_;
+}
+
+template <class F> void FormRef<F>::Show() {
+    F& f = (*this)();
+    if (!program_.ended) f.show();
+}
+
+template <class F> void FormRef<F>::Unload() {
+    if (!form_) return;
+    F* f = form_;
+    form_ = nullptr;
+    f->stopTimers();
+    f->hide();
+    f->Form_Unload();
+    // An unload may come from the window's own event handler.
+    f->deleteLater();
+}
+
+template class FormRef<BlForm>;
+template class FormRef<ZqdForm>;
+template class FormRef<ZStopForm>;
+template class FormRef<OkForm>;
+template class FormRef<EdForm>;
+template class FormRef<BlBForm>;
+template class FormRef<ZHlpForm>;
+template class FormRef<TszForm>;
+template class FormRef<Tuo1Form>;
+template class FormRef<Tuo2Form>;
+template class FormRef<Tuo3Form>;
+
+Program::Program(Desktop& desktop, const QString& dataDir) : desk(desktop), store(dataDir) {
+    showError = [](const QString& message) {
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("Replydeck"), message);
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);
+        box.exec();
+    };
+    endRun = [](int code) { QCoreApplication::exit(code); };
+}
+
+Program::~Program() = default;
+
+void Program::prepare(QWidget* w) {
+    if (auto* f = qobject_cast<forms::Form*>(w))
+        f->prepareNative = [this](QWidget* native) { desk.prepareFloatingWindow(native); };
+}
+
+void Program::start() { bl(); }
+
+void Program::end(int code) {
+    if (ended) return;
+    ended = true;
+    exitCode = code;
+    Tuo1.Unload();
+    Tuo2.Unload();
+    Tsz.Unload();
+    ED.Unload();
+    zHlp.Unload();
+    blB.Unload();
+    Tuo3.Unload();
+    ok.Unload();
+    zQD.Unload();
+    zStop.Unload();
+    bl.Unload();
+    if (endRun) endRun(code);
+}
+
+void Program::fail(const QString& message) {
+    if (ended) return;
+    if (showError) showError(message);
+    end(1);
+}
+
+} // namespace rd

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "platform/desktop.h"
+#include "store/store.h"
+
+#include <QPoint>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace rd {
+
+class Program;
+class BlForm;
+class ZqdForm;
+class ZStopForm;
+class OkForm;
+class EdForm;
+class BlBForm;
+class ZHlpForm;
+class TszForm;
+class Tuo1Form;
+class Tuo2Form;
+class Tuo3Form;
+
+// A window of the program by name. Referring to it loads it (running its
+// Form_Load) when it is not loaded; Unload destroys it, and the next
+// reference loads it anew.
+template <class F> class FormRef {
+public:
+    explicit FormRef(Program& p) : program_(p) {}
+    ~FormRef();
+    FormRef(const FormRef&) = delete;
+    FormRef& operator=(const FormRef&) = delete;
+
+    F& operator()();
+    F* operator->() { return &(*this)(); }
+    bool Loaded() const { return form_ != nullptr; }
+    // The window if it is loaded, without loading it.
+    F* get() const { return form_; }
+    // Loads when needed, then shows without taking the focus.
+    void Show();
+    // Hides, stops its timers and releases the window.
+    void Unload();
+
+private:
+    Program& program_;
+    F* form_ = nullptr;
+};
+
+// One run of the program: the state the windows share and the windows
+// themselves. Tests build a fresh one with a fake desktop and a temporary
+// data folder.
+class Program {
+public:
+    Program(Desktop& desktop, const QString& dataDir);
+    ~Program();
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    Desktop& desk;
+    store::Store store;
+
+    // Shown for a failure the program cannot go on from; the default is a
+    // message box.
+    std::function<void(const QString&)> showError;
+    // Ends the run with an exit status; the default leaves the event loop.
+    std::function<void(int)> endRun;
+    bool ended = false;
+    int exitCode = 0;
+
+    // Shared between the windows.
+    std::int16_t CurSet = 0;
+    std::int16_t CurSlot = 0;
+    std::int32_t RowX = 0, RowY = 0;
+    std::int32_t WaitTicks = 0, SendStep = 0;
+    QPoint CursorPos;
+    std::int32_t SavedCursorX = 0, SavedCursorY = 0;
+    std::int32_t SplashWidth = 0, SplashStep = 0;
+    std::int32_t HlpDir = 0, HlpStep = 0, HlpHeight = 0;
+
+    FormRef<BlForm> bl{*this};
+    FormRef<ZqdForm> zQD{*this};
+    FormRef<ZStopForm> zStop{*this};
+    FormRef<OkForm> ok{*this};
+    FormRef<EdForm> ED{*this};
+    FormRef<BlBForm> blB{*this};
+    FormRef<ZHlpForm> zHlp{*this};
+    FormRef<TszForm> Tsz{*this};
+    FormRef<Tuo1Form> Tuo1{*this};
+    FormRef<Tuo2Form> Tuo2{*this};
+    FormRef<Tuo3Form> Tuo3{*this};
+
+    // Starts the program: loads the main panel, whose Form_Load does the rest.
+    void start();
+    // Unloads every loaded window and ends the run with the given status.
+    void end(int code);
+    // Reports a failure clearly and ends with a non-zero status.
+    void fail(const QString& message);
+
+    // Gets a new window ready: platform hints; used by FormRef.
+    void prepare(class QWidget* w);
+};
+
+} // namespace rd

@@ -1,0 +1,450 @@
+#include "forms.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTextBlock>
+
+#include <cmath>
+
+static void initSkinResources() { Q_INIT_RESOURCE(skins); }
+
+namespace rd::forms {
+
+int twipsToPixels(double twips) { return int(std::lround(twips / TwipsPerPixel)); }
+
+QFont songFont() {
+    QFont f;
+    f.setFamilies({QStringLiteral("SimSun"), QStringLiteral("宋体"),
+                   QStringLiteral("AR PL UMing CN"), QStringLiteral("Noto Serif CJK SC"),
+                   QStringLiteral("WenQuanYi Zen Hei")});
+    f.setPixelSize(12);
+    f.setStyleStrategy(QFont::NoAntialias);
+    return f;
+}
+
+QPixmap skin(const QString& name, QSize fallbackSize) {
+    static bool initialised = false;
+    if (!initialised) {
+        initSkinResources();
+        initialised = true;
+    }
+    QPixmap p(QStringLiteral(":/skins/") + name);
+    if (p.isNull() && fallbackSize.isValid() && !fallbackSize.isEmpty()) {
+        p = QPixmap(fallbackSize);
+        p.fill(QColor(128, 0, 0));
+    }
+    return p;
+}
+
+void DoEvents() { QCoreApplication::processEvents(); }
+
+// ---------------------------------------------------------------- Control
+
+Control::Control(QWidget* parent) : QWidget(parent) {
+    setMouseTracking(true);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void Control::Move(int left, int top) { move(left, top); }
+void Control::Move(int left, int top, int width, int height) {
+    setGeometry(left, top, width, height);
+}
+
+void Control::setVisible(bool visible) {
+    const bool was = isVisibleTo(parentWidget());
+    QWidget::setVisible(visible);
+    if (was != visible) changed();
+}
+
+void Control::changed() {
+    update();
+    if (auto* f = qobject_cast<Form*>(window())) f->invalidateShape();
+}
+
+void Control::mousePressEvent(QMouseEvent* e) {
+    if (MouseDown) {
+        MouseDown();
+        e->accept();
+    } else {
+        e->ignore(); // the window's face handles it
+    }
+}
+void Control::mouseMoveEvent(QMouseEvent* e) {
+    if (MouseMove) {
+        MouseMove();
+        e->accept();
+    } else {
+        e->ignore();
+    }
+}
+void Control::mouseReleaseEvent(QMouseEvent* e) {
+    if (MouseUp) MouseUp();
+    e->ignore();
+}
+void Control::moveEvent(QMoveEvent*) { changed(); }
+void Control::resizeEvent(QResizeEvent*) { changed(); }
+
+// ---------------------------------------------------------------- Image
+
+Image::Image(QWidget* parent) : Control(parent) {}
+
+void Image::SetPicture(const QPixmap& p) {
+    picture_ = p;
+    changed();
+}
+
+void Image::copyFrom(const Image& o) {
+    setGeometry(o.geometry());
+    picture_ = o.picture_;
+}
+
+void Image::paintEvent(QPaintEvent*) {
+    if (picture_.isNull()) return;
+    QPainter p(this);
+    p.drawPixmap(0, 0, picture_);
+}
+
+// ---------------------------------------------------------------- Label
+
+Label::Label(QWidget* parent) : Control(parent) { setFont(songFont()); }
+
+void Label::SetCaption(const QString& c) {
+    if (c == caption_) return;
+    caption_ = c;
+    fit();
+    changed();
+}
+void Label::SetForeColor(QColor c) {
+    fore_ = c;
+    changed();
+}
+void Label::SetBackColor(QColor c) {
+    back_ = c;
+    if (backStyle_) changed();
+}
+void Label::SetBackStyle(int style) {
+    if (style == backStyle_) return;
+    backStyle_ = style;
+    changed();
+}
+void Label::SetAlignment(Align a) {
+    align_ = a;
+    changed();
+}
+void Label::SetAutoSize(bool on) {
+    autoSize_ = on;
+    fit();
+}
+void Label::SetFont(const QFont& f) {
+    setFont(f);
+    fit();
+    changed();
+}
+
+void Label::copyFrom(const Label& o) {
+    setGeometry(o.geometry());
+    setFont(o.font());
+    caption_ = o.caption_;
+    fore_ = o.fore_;
+    back_ = o.back_;
+    backStyle_ = o.backStyle_;
+    align_ = o.align_;
+    autoSize_ = o.autoSize_;
+    fit();
+}
+
+void Label::fit() {
+    if (!autoSize_) return;
+    const QFontMetrics fm(font());
+    QSize s = caption_.isEmpty() ? QSize(0, fm.height()) : fm.size(0, caption_);
+    resize(s);
+}
+
+void Label::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    if (backStyle_) p.fillRect(rect(), back_);
+    p.setPen(fore_);
+    p.setFont(font());
+    const int align = Qt::AlignTop | (align_ == Align::Center ? Qt::AlignHCenter : Qt::AlignLeft);
+    p.drawText(rect(), align, caption_);
+}
+
+// ---------------------------------------------------------------- PictureBox
+
+PictureBox::PictureBox(QWidget* parent) : Control(parent) {}
+
+void PictureBox::SetPicture(const QPixmap& p) {
+    surface_ = p.toImage().convertToFormat(QImage::Format_RGB32);
+    changed();
+}
+
+void PictureBox::Line(int x1, int y1, int x2, int y2, QColor colour) {
+    if (surface_.isNull()) return;
+    QPainter p(&surface_);
+    p.setPen(colour);
+    p.drawRect(QRect(QPoint(x1, y1), QPoint(x2, y2)).normalized().adjusted(0, 0, -1, -1));
+    update(QRect(QPoint(x1, y1), QPoint(x2, y2)).normalized());
+}
+
+void PictureBox::SetTopF(double top) {
+    topF_ = top;
+    settingTop_ = true;
+    move(x(), int(std::lround(top)));
+    settingTop_ = false;
+}
+
+void PictureBox::moveEvent(QMoveEvent* e) {
+    if (!settingTop_) topF_ = y();
+    Control::moveEvent(e);
+}
+
+void PictureBox::paintEvent(QPaintEvent* e) {
+    if (surface_.isNull()) return;
+    QPainter p(this);
+    p.drawImage(e->rect(), surface_, e->rect());
+}
+
+// ---------------------------------------------------------------- TextBox
+
+TextBox::TextBox(QWidget* parent) : QPlainTextEdit(parent) {
+    setMouseTracking(true);
+    viewport()->setMouseTracking(true);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setFont(songFont());
+    setFrameShape(QFrame::Box);
+}
+
+QString TextBox::Text() const {
+    QString t = toPlainText();
+    t.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return t;
+}
+
+void TextBox::SetText(const QString& t) {
+    QString plain = t;
+    plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    plain.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    setPlainText(plain);
+    moveCursor(QTextCursor::End);
+}
+
+void TextBox::SetBackColor(QColor c) {
+    QPalette pal = palette();
+    pal.setColor(QPalette::Base, c);
+    setPalette(pal);
+}
+
+// Characters still allowed; a line break counts as the two it is stored as.
+int TextBox::room() const {
+    if (maxLength_ <= 0) return INT_MAX;
+    QString selected = textCursor().selectedText();
+    selected.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
+    return maxLength_ - int(Text().size()) + int(selected.size());
+}
+
+void TextBox::insertLimited(const QString& text) {
+    QString t = text;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    int left = room();
+    QString keep;
+    for (QChar c : t) {
+        const int cost = c == QLatin1Char('\n') ? 2 : 1;
+        if (cost > left) break;
+        left -= cost;
+        keep.append(c);
+    }
+    if (!keep.isEmpty() || textCursor().hasSelection()) textCursor().insertText(keep);
+}
+
+void TextBox::insertFromMimeData(const QMimeData* source) {
+    if (source && source->hasText()) insertLimited(source->text());
+}
+
+void TextBox::keyPressEvent(QKeyEvent* e) {
+    const QString t = e->text();
+    const bool newline = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    const bool printable = !t.isEmpty() && t.at(0).isPrint();
+    if ((newline || printable) && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        insertLimited(newline ? QStringLiteral("\n") : t);
+        e->accept();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(e);
+}
+
+void TextBox::inputMethodEvent(QInputMethodEvent* e) {
+    if (e->commitString().isEmpty()) {
+        QPlainTextEdit::inputMethodEvent(e);
+        return;
+    }
+    // Keep the pre-edit handling of Qt but cut the committed text to the room left.
+    QString commit = e->commitString();
+    const int left = room();
+    if (commit.size() > left) commit.truncate(std::max(0, left));
+    QInputMethodEvent cut(e->preeditString(), e->attributes());
+    cut.setCommitString(commit, e->replacementStart(), e->replacementLength());
+    QPlainTextEdit::inputMethodEvent(&cut);
+}
+
+void TextBox::mouseMoveEvent(QMouseEvent* e) {
+    if (MouseMove) MouseMove();
+    QPlainTextEdit::mouseMoveEvent(e);
+}
+
+// ---------------------------------------------------------------- VScrollBar
+
+VScrollBar::VScrollBar(QWidget* parent) : QScrollBar(Qt::Vertical, parent) {
+    setTracking(false);
+    setFocusPolicy(Qt::NoFocus);
+    connect(this, &QScrollBar::valueChanged, this, [this] {
+        if (Change) Change();
+    });
+}
+
+// ---------------------------------------------------------------- Timer
+
+Timer::Timer(QObject* parent, Handler onTick) : QObject(parent), tick_(std::move(onTick)) {
+    connect(&timer_, &QTimer::timeout, this, [this] {
+        if (tick_) tick_();
+    });
+}
+
+void Timer::SetEnabled(bool on) {
+    if (on && !timer_.isActive()) timer_.start();
+    if (!on) timer_.stop();
+}
+
+void Timer::SetInterval(int ms) { timer_.setInterval(ms); }
+
+// ---------------------------------------------------------------- Form
+
+Form::Form(const QString& name, const QString& title) : QWidget(nullptr) {
+    setObjectName(name);
+    setWindowTitle(title);
+    setWindowRole(name);
+    setAttribute(Qt::WA_AlwaysShowToolTips);
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setMouseTracking(true);
+    setWindowFlags(Qt::FramelessWindowHint);
+}
+
+Form::~Form() = default;
+
+void Form::Move(int left, int top) { Move(left, top, widthTw_, heightTw_); }
+
+void Form::Move(int left, int top, int width, int height) {
+    leftTw_ = left;
+    topTw_ = top;
+    widthTw_ = width;
+    heightTw_ = height;
+    place();
+}
+
+void Form::place() {
+    placing_ = true;
+    const QSize size(std::max(1, twipsToPixels(widthTw_)), std::max(1, twipsToPixels(heightTw_)));
+    setFixedSize(size);
+    move(twipsToPixels(leftTw_), twipsToPixels(topTw_));
+    placing_ = false;
+    invalidateShape();
+}
+
+void Form::moveEvent(QMoveEvent* e) {
+    // A move made by the user (a drag) changes the twips position too.
+    if (!placing_) {
+        leftTw_ = e->pos().x() * TwipsPerPixel;
+        topTw_ = e->pos().y() * TwipsPerPixel;
+    }
+}
+
+void Form::SetPicture(const QPixmap& p) {
+    picture_ = p;
+    update();
+    invalidateShape();
+}
+
+void Form::SetBackColor(QColor c) {
+    back_ = c;
+    update();
+    invalidateShape();
+}
+
+void Form::SetTopmost(bool takesFocus) {
+    Qt::WindowFlags f = Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
+    if (!takesFocus) {
+        f |= Qt::Tool | Qt::WindowDoesNotAcceptFocus;
+        setAttribute(Qt::WA_ShowWithoutActivating);
+    }
+    const bool wasVisible = isVisible();
+    setWindowFlags(f);
+    if (wasVisible) show();
+}
+
+void Form::SetKeyColour() {
+    keyed_ = true;
+    SetBackColor(QColor::fromRgb(KeyColour));
+}
+
+void Form::invalidateShape() {
+    if (!keyed_ || shapePending_) return;
+    shapePending_ = true;
+    QMetaObject::invokeMethod(this, &Form::rebuildShape, Qt::QueuedConnection);
+}
+
+void Form::rebuildShape() {
+    shapePending_ = false;
+    if (!keyed_) return;
+    ++shapeRebuilds_;
+    const QPixmap shot = grab();
+    const QBitmap mask = shot.createMaskFromColor(QColor::fromRgb(KeyColour), Qt::MaskInColor);
+    setMask(QRegion(mask));
+}
+
+void Form::stopTimers() {
+    for (Timer* t : findChildren<Timer*>()) t->SetEnabled(false);
+}
+
+void Form::Drag(Handler done) {
+    dragging_ = true;
+    dragOffset_ = QCursor::pos() - pos();
+    dragDone_ = std::move(done);
+}
+
+void Form::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), back_);
+    if (!picture_.isNull()) p.drawPixmap(0, 0, picture_);
+}
+
+void Form::mousePressEvent(QMouseEvent*) { Form_MouseDown(); }
+
+void Form::mouseMoveEvent(QMouseEvent* e) {
+    if (dragging_) {
+        move(e->globalPosition().toPoint() - dragOffset_);
+        return;
+    }
+    Form_MouseMove();
+}
+
+void Form::mouseReleaseEvent(QMouseEvent*) {
+    if (!dragging_) return;
+    dragging_ = false;
+    Handler done = std::move(dragDone_);
+    dragDone_ = nullptr;
+    if (done) done();
+}
+
+void Form::showEvent(QShowEvent* e) {
+    if (!prepared_ && prepareNative) {
+        prepared_ = true;
+        prepareNative(this);
+    }
+    QWidget::showEvent(e);
+    invalidateShape();
+}
+
+} // namespace rd::forms
