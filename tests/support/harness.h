@@ -1,0 +1,43 @@
+#pragma once
+
+#include "app/program.h"
+#include "platform/fakedesktop.h"
+#include "testsupport.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <memory>
+
+namespace rd::test {
+
+// A whole program on a recording fake desktop and a temporary data folder.
+// Errors that would be shown in a message box are collected instead, and
+// the end of the run is only recorded.
+struct Harness {
+    FakeDesktop desk;
+    TempDataDir dir;
+    std::unique_ptr<Program> prog;
+    QStringList errors;
+    int endCalls = 0;
+
+    Harness() { make(); }
+
+    // A new run on the same data folder.
+    void make() {
+        prog = std::make_unique<Program>(desk, dir.path());
+        prog->showError = [this](const QString& m) { errors << m; };
+        prog->endRun = [this](int) { ++endCalls; };
+    }
+
+    // Start-up, then the splash's eleven ticks: the panel is shown.
+    void startToPanel();
+
+    // Runs deferred deletions (windows unloaded by their own handlers).
+    static void flush() {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+};
+
+} // namespace rd::test
