@@ -2,10 +2,17 @@
 
 namespace rd {
 
+using forms::TwipsPerPixel;
+
 TuoForm::TuoForm(Program& p, int which)
     : Form(QStringLiteral("Tuo%1").arg(which), QStringLiteral("Replydeck crosshair")), prog(p),
       point(which) {
-    SetPicture(forms::skin(QStringLiteral("tuo%1.png").arg(which), {135, 25}));
+    SetPicture(forms::skin(QStringLiteral("tuo%1.png").arg(which), {25, 25}));
+    ImTs = new forms::Image(this);
+    ImTs->SetPicture(forms::skin(QStringLiteral("tuo%1_ok.png").arg(which), {109, 17}));
+    ImTs->hide();
+    Tim = new forms::Timer(this, [this] { Tim_Timer(); });
+    TimEnd = new forms::Timer(this, [this] { TimEnd_Timer(); });
 }
 
 void TuoForm::LoadGY() {
@@ -13,6 +20,78 @@ void TuoForm::LoadGY() {
     SetKeyColour();
 }
 
-void TuoForm::Form_Load() { LoadGY(); }
+void TuoForm::Form_Load() {
+    LoadGY();
+    Tim->SetEnabled(false);
+    Tim->SetInterval(10);
+    TimEnd->SetEnabled(false);
+    TimEnd->SetInterval(1000);
+    Move(Left(), Top(), 2025, 375);
+    ImTs->Move(25, 4, 109, 17);
+    ImTs->hide();
+    Tim->SetEnabled(true);
+    follow();
+}
+
+void TuoForm::Tim_Timer() {
+    follow();
+}
+
+void TuoForm::follow() {
+    prog.CursorPos = prog.desk.cursorPos();
+    const int left = (prog.CursorPos.x() - Centre) * TwipsPerPixel;
+    const int top = (prog.CursorPos.y() - Centre) * TwipsPerPixel;
+    // A pointer at rest costs nothing: no request goes to the display.
+    if (left != Left() || top != Top()) Move(left, top);
+}
+
+void TuoForm::Form_MouseDown() {
+    if (!Tim->Enabled()) return; // the point is already taken; the window is closing
+    Tim->SetEnabled(false);
+    prog.CursorPos = prog.desk.cursorPos();
+    store::Store& s = prog.store;
+    std::int32_t& x = point == 1 ? s.Point1X : s.Point2X;
+    std::int32_t& y = point == 1 ? s.Point1Y : s.Point2Y;
+    const std::int32_t oldX = x;
+    x = prog.CursorPos.x();
+    y = prog.CursorPos.y();
+    const int posX = point == 1 ? 10 : 20;
+    const int posY = posX + 5;
+
+    store::Error err;
+    bool kept = s.writeMouseField(posX, x, &err);
+    if (kept && !s.writeMouseField(posY, y, &err)) {
+        // Half a point on disk would be a point nobody recorded: put the
+        // old X back.
+        s.writeMouseField(posX, oldX);
+        kept = false;
+    }
+    if (kept) {
+        ImTs->show();
+        TimEnd->SetEnabled(true);
+        return;
+    }
+    // No "ok" for a point that will be lost at exit; it still serves this run.
+    const QString which = point == 1 ? QStringLiteral("input-box") : QStringLiteral("send-button");
+    const QString message = QStringLiteral("The %1 point (%2, %3) is used until Replydeck is "
+                                           "closed, but it could not be saved. %4")
+                                .arg(which)
+                                .arg(x)
+                                .arg(y)
+                                .arg(err.text());
+    unloadSelf();
+    prog.showError(message);
+}
+
+void TuoForm::TimEnd_Timer() {
+    unloadSelf();
+}
+
+void TuoForm::unloadSelf() {
+    if (point == 1)
+        prog.Tuo1.Unload();
+    else
+        prog.Tuo2.Unload();
+}
 
 } // namespace rd

@@ -9,6 +9,10 @@ Tuo3Form::Tuo3Form(Program& p)
 
 void Tuo3Form::LoadGY() {
     SetTopmost();
+    // The key colour alone would let the click at the corner through only once
+    // the shape is rebuilt, which happens after the window is shown; the
+    // test's click comes right after showing it.
+    setWindowFlag(Qt::WindowTransparentForInput);
     SetKeyColour();
 }
 

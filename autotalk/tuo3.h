@@ -5,7 +5,8 @@
 
 namespace rd {
 
-// The arrow marker of the test send; clicks pass through its corner.
+// The arrow marker of the test send. Its top-left corner sits on the point
+// being clicked and the click goes through it to the program below.
 class Tuo3Form final : public forms::Form {
     Q_OBJECT
 public:
