@@ -1,0 +1,135 @@
+// The phrase list of the main panel: which set is shown, the row layout and
+// the row hover.
+#include "app/bl.h"
+
+#include "autotalk/zhlp.h"
+
+namespace rd {
+
+namespace {
+constexpr int RowCount = 30;
+constexpr int ListLeft = 96; // left edge of the bars
+constexpr int ListTop = 2;   // top of the first row's text
+constexpr int RowPitch = 16; // one bar image high
+constexpr int TextIndent = 20;
+constexpr int BarPastText = 22;
+constexpr int EmptyBarWidth = 15; // the mark alone
+
+bool isPanelSet(int n) {
+    return n >= 1 && n <= 5;
+}
+} // namespace
+
+void BlForm::An_Down(int k) {
+    if (isPanelSet(k)) {
+        if (SetOpen[k] == 1) {
+            SetOpen[k] = 0;
+            BlOff();
+            return;
+        }
+        SetOpen[k] = 1;
+        AnKs(k);
+        // AnKs lets pending events run, and another set button handled there
+        // clears our flag with the others; the set shown now is ours, so the
+        // flags must say so or this button would not roll the list up.
+        for (int j = 1; j <= 5; ++j)
+            SetOpen[j] = j == k ? 1 : 0;
+        return;
+    }
+    if (k == 6) {
+        ZHlpForm* menu = prog.zHlp.get();
+        if (menu && menu->isVisible())
+            prog.zHlp.Unload();
+        else
+            prog.zHlp.Show();
+        return;
+    }
+    if (k == 7) {
+        // A position that could not be stored has been reported by
+        // JiYiClose; the agent asked to leave, so the program still ends.
+        JiYiClose();
+        prog.end(0);
+    }
+}
+
+void BlForm::AnKs(int n) {
+    const bool panelSet = isPanelSet(n);
+    if (panelSet) {
+        ImHD->hide();
+        forms::DoEvents();
+        prog.CurSet = static_cast<std::int16_t>(n);
+    }
+    prog.RowX = ListLeft;
+    prog.RowY = ListTop;
+    for (int k = 1; k <= RowCount; ++k) {
+        forms::Label& text = L1(k);
+        text.show();
+        text.Move(prog.RowX + TextIndent, prog.RowY, 5, 12);
+        text.SetAutoSize(true);
+        text.SetBackStyle(0);
+        text.ZOrder();
+
+        forms::Image& bar = ImB(k);
+        // A press on a bar belongs to the bar, not to the panel's face
+        // behind it, so it neither drags the panel nor rolls the list up.
+        if (!bar.MouseDown) bar.MouseDown = [] {};
+        bar.show();
+        bar.Move(prog.RowX, prog.RowY - 2);
+
+        if (panelSet) {
+            // The label keeps its full text width even where the panel's
+            // edge cuts it off; the bar follows that width.
+            text.SetCaption(store::shown(prog.store.table(n)[k]));
+            const int barWidth =
+                text.Caption().isEmpty() ? EmptyBarWidth : text.Width() + BarPastText;
+            bar.Move(bar.Left(), bar.Top(), barWidth, bar.Height());
+        }
+        prog.RowY += RowPitch;
+    }
+    ImHD->hide();
+}
+
+void BlForm::BlOff() {
+    if (!L1.Has(RowCount)) return; // rows not created yet
+    for (int k = 1; k <= RowCount; ++k) {
+        L1(k).hide();
+        ImB(k).hide();
+    }
+    ImHD->hide();
+    for (int j = 1; j <= 5; ++j)
+        SetOpen[j] = 0;
+}
+
+void BlForm::L1_MouseMove(int k) {
+    rowHover(k);
+}
+void BlForm::ImB_MouseMove(int k) {
+    rowHover(k);
+}
+
+void BlForm::rowHover(int k) {
+    const forms::Image& bar = ImB(k);
+    ImHD->Move(bar.Left() - 15, bar.Top() - 1, 20, 15);
+    ImHD->show();
+    // The bars were created after the icon and would cover its right edge.
+    ImHD->raise();
+    EyeOn = 0;
+    for (int i = 1; i <= RowCount; ++i)
+        L1(i).SetBackStyle(0);
+    forms::Label& text = L1(k);
+    if (!text.Caption().isEmpty()) {
+        text.SetBackStyle(1);
+        text.SetToolTipText(text.Caption());
+    }
+    prog.CurSlot = static_cast<std::int16_t>(k);
+}
+
+void BlForm::ImHD_MouseMove() {
+    // CurSlot can name a library slot (above 30) while the icon still sits
+    // beside a panel row; that slot has no row here to describe.
+    if (prog.CurSlot < 1 || prog.CurSlot > RowCount) return;
+    ImHD->SetToolTipText(L1(prog.CurSlot).Caption().isEmpty() ? QStringLiteral("添加")
+                                                              : QStringLiteral("修改"));
+}
+
+} // namespace rd

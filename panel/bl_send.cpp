@@ -1,0 +1,129 @@
+// Turning a pressed phrase into a paste in the chat program: the clipboard,
+// the badge, and the three timers that finish the send without ever waiting
+// inside a handler.
+#include "app/bl.h"
+
+#include "app/notices.h"
+#include "autotalk/tsz.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace rd {
+
+using forms::TwipsPerPixel;
+
+namespace {
+constexpr std::int32_t ManualSend = 1; // wait for the agent's next left click
+constexpr std::int32_t AutoSend = 2;   // click, paste and click at the stored points
+constexpr std::int32_t TicksBeforeLooking = 5;
+constexpr std::int32_t AutoSteps = 4;
+
+// A point from a damaged settings file may be far off screen; its twips
+// must still be a number the badge can be moved to.
+int toTwips(std::int32_t pixels) {
+    const std::int64_t tw = std::int64_t{pixels} * TwipsPerPixel;
+    return static_cast<int>(std::clamp<std::int64_t>(tw, INT32_MIN, INT32_MAX));
+}
+} // namespace
+
+void BlForm::L1_MouseDown(int k) {
+    // The badge goes where the edit icon stands: beside the row just pressed.
+    SendPhrase(L1(k).Caption(), Left() + ImHD->Left() * TwipsPerPixel,
+               Top() + ImHD->Top() * TwipsPerPixel);
+}
+
+void BlForm::SendPhrase(const QString& text, int badgeLeft, int badgeTop) {
+    if (text.isEmpty()) return;
+
+    prog.desk.clipboardClear();
+    prog.desk.clipboardSetText(text);
+
+    OkForm& badge = prog.ok();
+    badge.Move(badgeLeft, badgeTop);
+    prog.ok.Show();
+    badge.Tim->SetEnabled(true);
+
+    switch (prog.store.SendMode) {
+    case ManualSend:
+        prog.WaitTicks = 1;
+        TimIF->SetEnabled(true);
+        break;
+    case AutoSend: {
+        // Both checks run: each shows its own warning in the settings window.
+        const bool e1 = prog.Tsz().IF_Ero1();
+        const bool e2 = prog.Tsz().IF_Ero2();
+        if (!e1 && !e2) {
+            prog.SendStep = 1;
+            Tim2->SetEnabled(true);
+        }
+        break;
+    }
+    default:
+        // Only a damaged settings file gets here: the phrase is on the
+        // clipboard for a paste by hand.
+        break;
+    }
+}
+
+void BlForm::TimIF_Timer() {
+    ++prog.WaitTicks;
+    if (prog.WaitTicks < TicksBeforeLooking) return;
+    // The buttons are read afresh for every question, as the agent may be
+    // pressing or releasing one right now.
+    const bool left = prog.desk.leftButtonDown();
+    const bool right = prog.desk.rightButtonDown();
+    if (left && right) {
+        TimIF->SetEnabled(false);
+    } else if (prog.desk.leftButtonDown()) {
+        TimIF->SetEnabled(false);
+        Tim1->SetEnabled(true);
+    } else if (prog.desk.rightButtonDown()) {
+        TimIF->SetEnabled(false);
+    }
+}
+
+void BlForm::Tim1_Timer() {
+    prog.desk.sendCtrlV();
+    Tim1->SetEnabled(false);
+}
+
+void BlForm::Tim2_Timer() {
+    Desktop& desk = prog.desk;
+    const store::Store& s = prog.store;
+    switch (prog.SendStep) {
+    case 1:
+        prog.CursorPos = desk.cursorPos();
+        prog.SavedCursorX = prog.CursorPos.x();
+        prog.SavedCursorY = prog.CursorPos.y();
+        desk.setCursorPos(s.Point1X, s.Point1Y);
+        desk.sync();
+        desk.leftClick();
+        break;
+    case 2:
+        desk.setCursorPos(s.Point1X, s.Point1Y);
+        prog.ok().Move(toTwips(s.Point1X), toTwips(s.Point1Y));
+        prog.ok.Show();
+        desk.sendCtrlV();
+        break;
+    case 3:
+        desk.setCursorPos(s.Point2X, s.Point2Y);
+        prog.ok().Move(toTwips(s.Point2X), toTwips(s.Point2Y));
+        // The badge has just moved onto the point; it never takes a click,
+        // but the move must reach the display before the click does.
+        desk.sync();
+        desk.leftClick();
+        prog.ok.Show();
+        break;
+    default:
+        break;
+    }
+    ++prog.SendStep;
+    if (prog.SendStep > AutoSteps) {
+        Tim2->SetEnabled(false);
+        desk.setCursorPos(prog.SavedCursorX, prog.SavedCursorY);
+        prog.ok().hide();
+    }
+}
+
+} // namespace rd
