@@ -3,17 +3,63 @@
 #include "app/program.h"
 #include "forms/forms.h"
 
+#include <bitset>
+#include <cstdint>
+
 namespace rd {
 
-// The backup library: 100 numbered, scrollable phrases.
+// The backup library: 100 numbered, scrollable phrases kept in "Data6.dat",
+// with a help panel that slides over the top of the list.
 class BlBForm final : public forms::Form {
     Q_OBJECT
 public:
     explicit BlBForm(Program& p);
-    void Form_Load() override;
-    void LoadGY();
 
     Program& prog;
+
+    // Controls. The viewport and the list surface come first: the row
+    // arrays are created inside the surface.
+    forms::PictureBox* Pic0;              // viewport, clips the list and the help panel
+    forms::PictureBox* PicB;              // list surface with the grid, moved to scroll
+    forms::ControlArray<forms::Label> LB; // row numbers, the rows' edit cells
+    forms::ControlArray<forms::Label> L1; // row phrases
+    forms::PictureBox* PicHlp;            // help panel, in front of the list
+    forms::VScrollBar* VScroll1;
+    forms::Timer* TimHlp;                  // drives the help slide
+    forms::ControlArray<forms::Image> AnB; // hover pictures of the title buttons
+    forms::ControlArray<forms::Image> An;  // title button hit areas: 1 help, 2 exit
+
+    std::int32_t ButtonCount = 0;
+
+    // Building
+    void Form_Load() override;
+    void LoadGY();
+    void ShuTop();
+    void GYAn(int k, int left, int top, int width, int height);
+
+    // Scrolling and hover
+    void VScroll1_Change();
+    void Off_mk();
+    void AnOff();
+    void LB_MouseMove(int k);
+    void L1_MouseMove(int k);
+    void PicB_MouseMove();
+    void Form_MouseMove() override;
+    void An_MouseMove(int k);
+
+    // Actions
+    void L1_MouseDown(int k);
+    void LB_MouseDown(int k);
+    void An_MouseDown(int k);
+    void Form_MouseDown() override;
+    void PicHlp_Click();
+    void TimHlp_Timer();
+
+private:
+    void frameNumberCell(int k, QColor colour);
+    // Number cells whose frame may differ from plain black; Off_mk only
+    // redraws these, which looks the same as redrawing all 100.
+    std::bitset<101> framesToClear_;
 };
 
 } // namespace rd
