@@ -14,6 +14,9 @@ namespace rd::store {
 struct Error {
     QString path;
     QString reason;
+    // What was attempted, as a verb phrase ("read", "write", "create",
+    // "create the folder"); completes the sentence of text().
+    QString action = QStringLiteral("use");
     // One sentence for a message box, naming the path and the reason.
     QString text() const;
 };
@@ -108,7 +111,8 @@ public:
     bool saveSlot(int n, int k, const QString& text, Error* err = nullptr);
 
     // Writes one 32-bit field of "Mouse.dat" (position 10, 15, 20, 25 or 30),
-    // flushed. Nothing else in the file changes.
+    // flushed. Nothing else in the file changes. On success the matching
+    // variable (Point1X .. SendMode) holds the value; on failure it is left alone.
     bool writeMouseField(int position, std::int32_t value, Error* err = nullptr);
 };
 

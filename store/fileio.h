@@ -1,0 +1,52 @@
+#pragma once
+
+#include "store/store.h"
+
+#include <QByteArray>
+#include <QString>
+
+// Thin POSIX file layer of the store: every call reports the system's reason
+// for a failure, and nothing it writes is left half done.
+namespace rd::store::io {
+
+Error errorFor(const QString& path, const QString& action, int errnum);
+
+// Whether something exists under that name. Only "no such entry" (or a
+// plain file where a folder should be) counts as absent; any other doubt
+// counts as present, so that the following open reports the real trouble
+// instead of seeding over it.
+bool exists(const QString& path);
+
+// Creates the folder and every missing parent.
+bool makePath(const QString& dir, Error* err);
+
+// Creates the file with exactly this content: written under a temporary
+// name in the same folder, flushed, then renamed to its own name. On failure
+// neither the file nor the temporary one remains.
+bool createFile(const QString& path, const QByteArray& content, Error* err);
+
+// Puts bytes at offset in a file. A missing file is created holding zeros up
+// to offset. An existing file gets one positioned write, flushed; when that
+// fails, the file is put back as it was. With readBack, the region is read
+// again after the flush.
+bool writeAt(const QString& path, qint64 offset, const QByteArray& bytes, Error* err,
+             QByteArray* readBack = nullptr);
+
+// A file opened for reading; closed by the destructor.
+class Reader {
+public:
+    Reader() = default;
+    ~Reader();
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
+
+    bool open(const QString& path, Error* err);
+    // Up to length bytes from offset; fewer when the file ends sooner.
+    bool readAt(qint64 offset, qsizetype length, QByteArray* out, Error* err);
+
+private:
+    int fd_ = -1;
+    QString path_;
+};
+
+} // namespace rd::store::io

@@ -1,0 +1,181 @@
+#include "store/gbk.h"
+
+#include <QList>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <QtEndian>
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <cstdint>
+
+namespace rd::store::gbk {
+
+namespace {
+
+constexpr char QtName[] = "GBK";
+constexpr char IconvName[] = "CP936";
+
+// ---- Qt (ICU) ----
+
+QByteArray encodeOneQt(QStringView character) {
+    // A fresh encoder each time: hasError() survives resetState() in Qt 6.4.
+    QStringEncoder encoder(QtName);
+    QByteArray bytes = encoder(character);
+    if (encoder.hasError() || bytes.isEmpty()) return QByteArrayLiteral("?");
+    return bytes;
+}
+
+QByteArray encodeQt(QStringView text) {
+    {
+        QStringEncoder encoder(QtName);
+        QByteArray bytes = encoder(text);
+        // A high surrogate at the very end is held back as pending input and
+        // never reported, so that case takes the careful road as well.
+        if (!encoder.hasError() && (text.isEmpty() || !text.back().isHighSurrogate())) return bytes;
+    }
+    // Something could not be converted: go character by character so that
+    // each one that code page 936 lacks yields exactly one '?', whatever the
+    // converter substitutes for it.
+    QByteArray out;
+    out.reserve(text.size() * 2);
+    for (qsizetype i = 0; i < text.size();) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            out += encodeOneQt(text.mid(i, 2));
+            i += 2;
+        } else if (c.isSurrogate()) {
+            out += '?';
+            ++i;
+        } else {
+            out += encodeOneQt(text.mid(i, 1));
+            ++i;
+        }
+    }
+    return out;
+}
+
+QString decodeQt(QByteArrayView bytes) {
+    thread_local QStringDecoder decoder(QtName, QStringConverter::Flag::Stateless);
+    // The converter drops a lead byte that ends the input without a word. A
+    // trailing blank (never a trail byte) makes it an invalid sequence, which
+    // decodes to U+FFFD like any other; the blank is removed again.
+    QByteArray padded;
+    padded.reserve(bytes.size() + 1);
+    padded.append(bytes);
+    padded.append(' ');
+    QString text = decoder(padded);
+    Q_ASSERT(text.endsWith(QLatin1Char(' ')));
+    text.chop(1);
+    return text;
+}
+
+// ---- glibc iconv ----
+
+const iconv_t NoIconv = reinterpret_cast<iconv_t>(std::intptr_t{-1});
+
+class Iconv {
+public:
+    Iconv(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+    ~Iconv() {
+        if (cd_ != NoIconv) iconv_close(cd_);
+    }
+    Iconv(const Iconv&) = delete;
+    Iconv& operator=(const Iconv&) = delete;
+    bool ok() const { return cd_ != NoIconv; }
+    // One iconv(3) call; returns false with errno set on failure.
+    bool convert(char** in, std::size_t* inLeft, char** out, std::size_t* outLeft) {
+        return iconv(cd_, in, inLeft, out, outLeft) != static_cast<std::size_t>(-1);
+    }
+    void reset() { iconv(cd_, nullptr, nullptr, nullptr, nullptr); }
+
+private:
+    iconv_t cd_;
+};
+
+QByteArray encodeIconv(QStringView text) {
+    Iconv cd(IconvName, "UTF-32LE");
+    QByteArray out;
+    out.reserve(text.size() * 2);
+    // toUcs4() turns lone surrogates into U+FFFD, which code page 936 lacks.
+    const QList<uint> codePoints = text.toUcs4();
+    for (const uint cp : codePoints) {
+        if (!cd.ok()) { // no converter at all: keep ASCII, nothing else
+            out += cp < 0x80 ? static_cast<char>(cp) : '?';
+            continue;
+        }
+        if (cp == 0xFFFD) {
+            out += '?';
+            continue;
+        }
+        char in[4];
+        qToLittleEndian<quint32>(cp, in);
+        char buf[8];
+        char* inPtr = in;
+        std::size_t inLeft = sizeof in;
+        char* outPtr = buf;
+        std::size_t outLeft = sizeof buf;
+        if (cd.convert(&inPtr, &inLeft, &outPtr, &outLeft) && outPtr != buf) {
+            out.append(buf, outPtr - buf);
+        } else {
+            out += '?';
+            cd.reset();
+        }
+    }
+    return out;
+}
+
+QString decodeIconv(QByteArrayView bytes) {
+    QString out;
+    out.reserve(bytes.size());
+    Iconv cd("UTF-16LE", IconvName);
+    if (!cd.ok()) {
+        for (const char b : bytes)
+            out += static_cast<unsigned char>(b) < 0x80 ? QChar(QLatin1Char(b)) : QChar(0xFFFD);
+        return out;
+    }
+    char* in = const_cast<char*>(bytes.data());
+    std::size_t inLeft = std::size_t(bytes.size());
+    while (inLeft > 0) {
+        char buf[512];
+        char* outPtr = buf;
+        std::size_t outLeft = sizeof buf;
+        const bool ok = cd.convert(&in, &inLeft, &outPtr, &outLeft);
+        const int error = errno;
+        for (const char* p = buf; p + 1 < outPtr; p += 2)
+            out += QChar(qFromLittleEndian<quint16>(p));
+        if (!ok && error != E2BIG) {
+            // EILSEQ, or EINVAL for a lead byte cut off at the end: that
+            // byte starts no character.
+            out += QChar(0xFFFD);
+            ++in;
+            --inLeft;
+            cd.reset();
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+bool available(Backend backend) {
+    if (backend == Backend::Qt)
+        return QStringEncoder(QtName).isValid() && QStringDecoder(QtName).isValid();
+    return Iconv(IconvName, "UTF-32LE").ok() && Iconv("UTF-16LE", IconvName).ok();
+}
+
+Backend active() {
+    static const Backend backend = available(Backend::Qt) ? Backend::Qt : Backend::Iconv;
+    return backend;
+}
+
+QByteArray encode(QStringView text, Backend backend) {
+    return backend == Backend::Qt ? encodeQt(text) : encodeIconv(text);
+}
+
+QString decode(QByteArrayView bytes, Backend backend) {
+    return backend == Backend::Qt ? decodeQt(bytes) : decodeIconv(bytes);
+}
+
+} // namespace rd::store::gbk

@@ -1,0 +1,322 @@
+#include "store/store.h"
+
+#include "store/fileio.h"
+#include "store/gbk.h"
+
+#include <QDir>
+#include <QStandardPaths>
+#include <QtEndian>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+namespace rd::store {
+
+namespace {
+
+qint64 slotOffset(int k) {
+    return qint64(k) * SlotStride - 1;
+}
+
+// The whole 200-byte region of a slot: the field's bytes, then blanks, so
+// that no byte of an earlier, longer text survives behind it.
+QByteArray slotRegion(const QString& fieldText) {
+    QByteArray bytes = toGbk(fieldText);
+    Q_ASSERT(bytes.size() <= SlotStride);
+    bytes.truncate(SlotStride);
+    bytes.append(SlotStride - bytes.size(), ' ');
+    return bytes;
+}
+
+// Older files hold only the field's own bytes in a region, followed by
+// whatever a longer text left there, so reading stops after 100 characters.
+// A region cut short by the end of the file reads as blanks from there on.
+QString slotText(const QByteArray& region) {
+    return fromGbk(region).left(FieldLength).leftJustified(FieldLength, QLatin1Char(' '));
+}
+
+QByteArray le32(std::int32_t v) {
+    QByteArray bytes(4, '\0');
+    qToLittleEndian<std::int32_t>(v, bytes.data());
+    return bytes;
+}
+
+// A number cut short by the end of the file has zeros for its missing bytes.
+std::int32_t numberAt(const QByteArray& data, qsizetype offset) {
+    char bytes[4] = {};
+    for (qsizetype i = 0; i < 4 && offset + i < data.size(); ++i)
+        bytes[i] = data.at(offset + i);
+    return qFromLittleEndian<std::int32_t>(bytes);
+}
+
+constexpr int SetSlots = 30;
+constexpr int BackupSlots = 100;
+const QString MouseFile = QStringLiteral("Mouse.dat");
+const QString TopFile = QStringLiteral("Top.dat");
+constexpr qsizetype MouseSize = 33;
+
+struct MouseField {
+    int position;
+    std::int32_t Store::*variable;
+    std::int32_t initial;
+};
+constexpr std::array<MouseField, 5> MouseFields{{
+    {10, &Store::Point1X, 500},
+    {15, &Store::Point1Y, 600},
+    {20, &Store::Point2X, 600},
+    {25, &Store::Point2Y, 600},
+    {30, &Store::SendMode, 1},
+}};
+
+// A new phrase file: zeros before slot 1, then each slot's region, the same
+// bytes that writing the slots one by one into an empty file gives.
+QByteArray seededFile(const PhraseTable& table, int count) {
+    QByteArray content(slotOffset(1), '\0');
+    content.reserve(slotOffset(count + 1));
+    for (int k = 1; k <= count; ++k)
+        content += slotRegion(table[k]);
+    return content;
+}
+
+bool readSlots(Store& store, int n, int count, bool skipFailures, Error* err) {
+    store.DataFile = store.DataDir + Store::fileName(n);
+    io::Reader file;
+    if (!file.open(store.DataFile, err)) return false;
+    PhraseTable& table = store.table(n);
+    for (int k = 1; k <= count; ++k) {
+        QByteArray region;
+        if (!file.readAt(slotOffset(k), SlotStride, &region, err)) {
+            if (skipFailures) continue;
+            return false;
+        }
+        table[k] = slotText(region);
+    }
+    return true;
+}
+
+// The screen's extent in pixels as whole twips over whole twips per pixel;
+// -1 when the factor rounds to nothing, which no stored position passes.
+qint64 screenPixels(double twips, double twipsPerPixel) {
+    const qint64 divisor = roundEven(twipsPerPixel);
+    if (divisor == 0) return -1;
+    return qint64(roundEven(twips)) / divisor;
+}
+
+int toTwips(qint64 pixels) {
+    return int(std::clamp<qint64>(pixels * 15, std::numeric_limits<int>::min(),
+                                  std::numeric_limits<int>::max()));
+}
+
+} // namespace
+
+QString Error::text() const {
+    QString why = reason.trimmed();
+    while (why.endsWith(QLatin1Char('.')))
+        why.chop(1);
+    return QStringLiteral("Replydeck cannot %1 \"%2\": %3.").arg(action, path, why);
+}
+
+Failure::Failure(Error e) : std::runtime_error(e.text().toStdString()), error(std::move(e)) {}
+
+QString field(const QString& text) {
+    return text.leftJustified(FieldLength, QLatin1Char(' '), true);
+}
+
+QString shown(const QString& field) {
+    qsizetype begin = 0;
+    qsizetype end = field.size();
+    while (begin < end && field.at(begin) == QLatin1Char(' '))
+        ++begin;
+    while (end > begin && field.at(end - 1) == QLatin1Char(' '))
+        --end;
+    return field.mid(begin, end - begin);
+}
+
+QByteArray toGbk(const QString& text) {
+    return gbk::encode(text, gbk::active());
+}
+
+QString fromGbk(const QByteArray& bytes) {
+    return gbk::decode(bytes, gbk::active());
+}
+
+std::int32_t roundEven(double v) {
+    if (std::isnan(v)) return 0;
+    v = std::clamp(v, double(std::numeric_limits<std::int32_t>::min()),
+                   double(std::numeric_limits<std::int32_t>::max()));
+    double whole = std::floor(v);
+    const double rest = v - whole;
+    if (rest > 0.5 || (rest == 0.5 && std::fmod(whole, 2.0) != 0.0)) whole += 1.0;
+    return static_cast<std::int32_t>(whole);
+}
+
+PhraseTable::PhraseTable(int last) : items_(std::size_t(last + 1), field(QString())) {
+    Q_ASSERT(last >= 0);
+}
+
+QString& PhraseTable::operator[](int i) {
+    Q_ASSERT_X(i >= 0 && i <= last(), "PhraseTable", "index outside the declared range");
+    return items_[std::size_t(i)];
+}
+
+const QString& PhraseTable::operator[](int i) const {
+    Q_ASSERT_X(i >= 0 && i <= last(), "PhraseTable", "index outside the declared range");
+    return items_[std::size_t(i)];
+}
+
+Store::Store(QString dataDir) : DataDir(std::move(dataDir)) {}
+
+QString Store::defaultDataDir() {
+    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (base.isEmpty()) base = QDir::homePath() + QStringLiteral("/.local/share");
+    if (!base.endsWith(QLatin1Char('/'))) base += QLatin1Char('/');
+    return base + QStringLiteral("Replydeck/");
+}
+
+QString Store::fileName(int n) {
+    Q_ASSERT(n >= 1 && n <= 6);
+    return QStringLiteral("Data%1.dat").arg(n);
+}
+
+PhraseTable& Store::table(int n) {
+    Q_ASSERT_X(n >= 1 && n <= 6, "Store::table", "no such phrase table");
+    switch (n) {
+    case 1:
+        return PhraseSet1;
+    case 2:
+        return PhraseSet2;
+    case 3:
+        return PhraseSet3;
+    case 4:
+        return PhraseSet4;
+    case 5:
+        return PhraseSet5;
+    default:
+        return PhraseBackup;
+    }
+}
+
+void Store::ShuTop() {
+    // The program ends on a Failure; until then nobody may see half a start.
+    const std::array<PhraseTable, 5> before{PhraseSet1, PhraseSet2, PhraseSet3, PhraseSet4,
+                                            PhraseSet5};
+    try {
+        Error err;
+        if (!io::makePath(DataDir, &err)) throw Failure(err);
+        for (int n = 1; n <= 5; ++n) {
+            DataFile = DataDir + fileName(n);
+            if (!io::exists(DataFile)) {
+                void (Store::*const defaults[])() = {&Store::s1Xs, &Store::s2Xs, &Store::s3Xs,
+                                                     &Store::s4Xs, &Store::s5Xs};
+                (this->*defaults[n - 1])();
+                if (!io::createFile(DataFile, seededFile(table(n), SetSlots), &err))
+                    throw Failure(err);
+            }
+            if (!readSlots(*this, n, SetSlots, false, &err)) throw Failure(err);
+        }
+        loadMouse();
+    } catch (const Failure&) {
+        for (int n = 1; n <= 5; ++n)
+            table(n) = before[std::size_t(n - 1)];
+        throw;
+    }
+}
+
+void Store::loadMouse() {
+    Error err;
+    DataFile = DataDir + MouseFile;
+    if (!io::exists(DataFile)) {
+        QByteArray content(MouseSize, '\0');
+        for (const MouseField& f : MouseFields)
+            content.replace(f.position - 1, 4, le32(f.initial));
+        if (!io::createFile(DataFile, content, &err)) throw Failure(err);
+    }
+    io::Reader file;
+    QByteArray data;
+    if (!file.open(DataFile, &err) || !file.readAt(0, MouseSize, &data, &err)) throw Failure(err);
+    for (const MouseField& f : MouseFields)
+        this->*f.variable = numberAt(data, f.position - 1);
+}
+
+Store::Position Store::JiYiKs(int leftTw, int topTw, double screenWidthTw, double screenHeightTw,
+                              double twipsPerPixelX, double twipsPerPixelY) {
+    Error err;
+    DataFile = DataDir + TopFile;
+    if (!io::exists(DataFile)) {
+        const QByteArray content = le32(roundEven(leftTw / 15.0)) + le32(roundEven(topTw / 15.0));
+        if (!io::createFile(DataFile, content, &err)) throw Failure(err);
+    }
+    io::Reader file;
+    QByteArray data;
+    if (!file.open(DataFile, &err) || !file.readAt(0, 8, &data, &err)) throw Failure(err);
+    const qint64 x = numberAt(data, 0);
+    const qint64 y = numberAt(data, 4);
+    const qint64 w = screenPixels(screenWidthTw, twipsPerPixelX);
+    const qint64 h = screenPixels(screenHeightTw, twipsPerPixelY);
+    if (y > h || x > w || y < 0 || x < 0) return {leftTw, topTw};
+    // Always 15 twips to the pixel, whatever the screen reports.
+    return {toTwips(x), toTwips(y)};
+}
+
+bool Store::JiYiClose(int leftTw, int topTw, Error* err) {
+    DataFile = DataDir + TopFile;
+    return io::writeAt(DataFile, 0, le32(roundEven(leftTw / 15.0)) + le32(roundEven(topTw / 15.0)),
+                       err);
+}
+
+void Store::loadBackup() {
+    // Nothing here may stop the program: every failing step is passed over.
+    DataFile = DataDir + fileName(6);
+    if (!io::exists(DataFile)) {
+        for (int k = 1; k <= BackupSlots; ++k)
+            PhraseBackup[k] = field(QString());
+        PhraseBackup[1] = field(QStringLiteral("添加语句-1"));
+        PhraseBackup[2] = field(QStringLiteral("添加语句-2"));
+        PhraseBackup[3] = field(QStringLiteral("添加语句-3"));
+        io::createFile(DataFile, seededFile(PhraseBackup, BackupSlots), nullptr);
+    }
+    readSlots(*this, 6, BackupSlots, true, nullptr);
+}
+
+bool Store::saveSlot(int n, int k, const QString& text, Error* err) {
+    if (n < 1 || n > 6) {
+        if (err)
+            *err = io::errorFor(DataDir, QStringLiteral("store phrase set %1 in").arg(n), EINVAL);
+        return false;
+    }
+    PhraseTable& t = table(n);
+    const QString previous = t[k];
+    DataFile = DataDir + fileName(n);
+    if (k < 1) {
+        if (err) *err = io::errorFor(DataFile, QStringLiteral("write"), EINVAL);
+        return false;
+    }
+    t[k] = field(text);
+    QByteArray stored;
+    if (!io::writeAt(DataFile, slotOffset(k), slotRegion(t[k]), err, &stored)) {
+        // The window must not show as saved what the file does not hold.
+        t[k] = previous;
+        return false;
+    }
+    t[k] = slotText(stored);
+    return true;
+}
+
+bool Store::writeMouseField(int position, std::int32_t value, Error* err) {
+    for (const MouseField& f : MouseFields) {
+        if (f.position != position) continue;
+        DataFile = DataDir + MouseFile;
+        if (!io::writeAt(DataFile, position - 1, le32(value), err)) return false;
+        this->*f.variable = value;
+        return true;
+    }
+    Q_ASSERT_X(false, "Store::writeMouseField", "no such field");
+    if (err) *err = io::errorFor(DataDir + MouseFile, QStringLiteral("write"), EINVAL);
+    return false;
+}
+
+} // namespace rd::store

@@ -1,0 +1,395 @@
+// Start-up of the store: the data folder, seeding and loading of the phrase
+// files, and the backup library's load.
+#include "store/store.h"
+#include "support/testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <optional>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace rd::store;
+using rd::test::TempDataDir;
+
+namespace {
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+QString blanks(int n) {
+    return QString(n, QLatin1Char(' '));
+}
+
+QString reasonFor(int errnum) {
+    return QString::fromLocal8Bit(std::strerror(errnum));
+}
+
+QStringList entries(const QString& dir) {
+    return QDir(dir).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// Enough to tell whether a file was rewritten: its bytes, its modification
+// time (set far into the past first) and its inode (a rename changes it).
+struct Snapshot {
+    QByteArray bytes;
+    qint64 mtimeNs = 0;
+    qint64 inode = 0;
+    bool operator==(const Snapshot&) const = default;
+};
+
+Snapshot snapshot(const QString& path) {
+    struct stat st {};
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return {readAll(path), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+            qint64(st.st_ino)};
+}
+
+bool age(const QString& path) {
+    const timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+}
+
+PhraseTable defaultsOf(int n) {
+    Store fresh(QStringLiteral("/nonexistent/"));
+    void (Store::*const procedures[])() = {&Store::s1Xs, &Store::s2Xs, &Store::s3Xs, &Store::s4Xs,
+                                           &Store::s5Xs};
+    (fresh.*procedures[n - 1])();
+    return fresh.table(n);
+}
+
+bool sameSlots(const PhraseTable& a, const PhraseTable& b, int count) {
+    for (int k = 1; k <= count; ++k)
+        if (a[k] != b[k]) return false;
+    return true;
+}
+
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        rlimit lowered = saved_;
+        lowered.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved_); }
+
+private:
+    rlimit saved_{};
+};
+
+// Whether permission bits stop this process (they do not for root).
+bool permissionsEnforced() {
+    TempDataDir probe;
+    QDir(probe.path()).mkdir("locked");
+    const QString locked = probe.file("locked");
+    ::chmod(QFile::encodeName(locked).constData(), 0555);
+    const bool enforced = !QFile(locked + "/probe").open(QIODevice::WriteOnly);
+    ::chmod(QFile::encodeName(locked).constData(), 0755);
+    return enforced;
+}
+
+const QStringList AllStartFiles{"Data1.dat", "Data2.dat", "Data3.dat",
+                                "Data4.dat", "Data5.dat", "Mouse.dat"};
+
+} // namespace
+
+class TestStoreStartup : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { std::signal(SIGXFSZ, SIG_IGN); }
+
+    void firstStart_data();
+    void firstStart();
+    void onlyData3Missing();
+    void damagedSetFile_data();
+    void damagedSetFile();
+    void failure_data();
+    void failure();
+    void readOnlyFolder();
+
+    void backupSeeded();
+    void backupPresentNotRewritten();
+    void backupFailuresSkipped_data();
+    void backupFailuresSkipped();
+};
+
+void TestStoreStartup::firstStart_data() {
+    QTest::addColumn<QString>("sub");
+    QTest::newRow("empty folder") << "";
+    QTest::newRow("missing folder") << "Replydeck/";
+    QTest::newRow("missing parents") << "a/b/c/Replydeck/";
+}
+
+void TestStoreStartup::firstStart() {
+    QFETCH(QString, sub);
+    TempDataDir dir;
+    Store store(dir.path() + sub);
+    store.ShuTop();
+
+    QCOMPARE(entries(dir.path() + sub), AllStartFiles);
+    for (int n = 1; n <= 5; ++n) {
+        QCOMPARE(QFileInfo(dir.path() + sub + Store::fileName(n)).size(), 199 + 30 * 200);
+        QVERIFY2(sameSlots(store.table(n), defaultsOf(n), 30), qPrintable(Store::fileName(n)));
+    }
+    QCOMPARE(store.DataFile, dir.path() + sub + "Mouse.dat");
+}
+
+void TestStoreStartup::onlyData3Missing() {
+    TempDataDir dir;
+    {
+        Store first(dir.path());
+        first.ShuTop();
+        for (int n = 1; n <= 5; ++n)
+            QVERIFY(first.saveSlot(n, 1, QStringLiteral("改过 %1").arg(n)));
+    }
+    QVERIFY(QFile::remove(dir.file("Data3.dat")));
+    QMap<QString, Snapshot> before;
+    for (const QString& name : AllStartFiles) {
+        if (name == "Data3.dat") continue;
+        QVERIFY(age(dir.file(name)));
+        before[name] = snapshot(dir.file(name));
+    }
+
+    Store store(dir.path());
+    store.ShuTop();
+
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        QVERIFY2(snapshot(dir.file(it.key())) == it.value(), qPrintable(it.key()));
+    QVERIFY(sameSlots(store.PhraseSet3, defaultsOf(3), 30));
+    for (const int n : {1, 2, 4, 5}) {
+        QCOMPARE(store.table(n)[1], field(QStringLiteral("改过 %1").arg(n)));
+        QCOMPARE(store.table(n)[2], defaultsOf(n)[2]);
+    }
+    QCOMPARE(entries(dir.path()), AllStartFiles);
+}
+
+void TestStoreStartup::damagedSetFile_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("slot");
+    QTest::addColumn<QString>("field");
+
+    const QByteArray head(199, '\0');
+    QByteArray one = "one";
+    one.append(197, ' ');
+    QTest::newRow("empty file") << QByteArray() << 1 << blanks(100);
+    QTest::newRow("10 bytes") << QByteArray("0123456789") << 1 << blanks(100);
+    QTest::newRow("ends inside slot 2, slot 2")
+        << head + one + QByteArray::fromHex("b6fe") << 2 << field(QStringLiteral("二"));
+    QTest::newRow("ends inside slot 2, slot 3")
+        << head + one + QByteArray::fromHex("b6fe") << 3 << blanks(100);
+    QTest::newRow("invalid bytes")
+        << head + QByteArray::fromHex("8120812041") << 1
+        << field(QString(QChar(0xFFFD)) + QStringLiteral(" ") + QChar(0xFFFD) + " A");
+    QTest::newRow("zeros inside the file")
+        << head + QByteArray(400, '\0') << 2 << QString(100, QChar(0));
+    QTest::newRow("longer than 30 slots, slot 30")
+        << head + QByteArray(29 * 200, ' ') + QByteArray("x") + QByteArray(1000, 'y') << 30
+        << field(QStringLiteral("x") + QString(99, QLatin1Char('y')));
+}
+
+void TestStoreStartup::damagedSetFile() {
+    QFETCH(QByteArray, content);
+    QFETCH(int, slot);
+    QFETCH(QString, field);
+
+    TempDataDir dir;
+    {
+        Store first(dir.path());
+        first.ShuTop();
+    }
+    QVERIFY(writeFile(dir.file("Data2.dat"), content));
+    QVERIFY(age(dir.file("Data2.dat")));
+    const Snapshot before = snapshot(dir.file("Data2.dat"));
+
+    Store store(dir.path());
+    store.ShuTop();
+    QCOMPARE(store.PhraseSet2[slot], field);
+    QVERIFY(snapshot(dir.file("Data2.dat")) == before);
+}
+
+void TestStoreStartup::failure_data() {
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("failingPath"); // relative to the temporary folder
+    QTest::addColumn<int>("errnum");
+    QTest::addColumn<QStringList>("after"); // entries of the data folder afterwards
+
+    QTest::newRow("data folder below a plain file") << "below file"
+                                                    << "plain/" << ENOTDIR << QStringList{"plain"};
+    QTest::newRow("set file is a folder")
+        << "Data3 folder"
+        << "Data3.dat" << EISDIR << QStringList{"Data1.dat", "Data2.dat", "Data3.dat"};
+    QTest::newRow("no room for the first file") << "size limit"
+                                                << "Data1.dat" << EFBIG << QStringList{};
+    QTest::newRow("Mouse.dat is a folder")
+        << "Mouse folder"
+        << "Mouse.dat" << EISDIR << QStringList{"Data1.dat", "Data2.dat", "Data3.dat",
+                                                "Data4.dat", "Data5.dat", "Mouse.dat"};
+}
+
+void TestStoreStartup::failure() {
+    QFETCH(QString, setup);
+    QFETCH(QString, failingPath);
+    QFETCH(int, errnum);
+    QFETCH(QStringList, after);
+
+    TempDataDir dir;
+    QString dataDir = dir.path();
+    if (setup == "below file") {
+        QVERIFY(writeFile(dir.file("plain"), "plain"));
+        dataDir = dir.file("plain/sub/");
+    } else if (setup == "Data3 folder") {
+        QVERIFY(QDir(dir.path()).mkdir("Data3.dat"));
+    } else if (setup == "Mouse folder") {
+        QVERIFY(QDir(dir.path()).mkdir("Mouse.dat"));
+    }
+
+    Store store(dataDir);
+    for (int n = 1; n <= 5; ++n)
+        store.table(n)[1] = QStringLiteral("unchanged");
+    std::optional<Error> error;
+    {
+        std::optional<FileSizeLimit> limit;
+        if (setup == "size limit") limit.emplace(1000);
+        try {
+            store.ShuTop();
+        } catch (const Failure& f) {
+            error = f.error;
+        }
+    }
+    QVERIFY(error);
+    QCOMPARE(error->path, dir.path() + failingPath);
+    QCOMPARE(error->reason, reasonFor(errnum));
+    QVERIFY(error->text().contains(dir.path() + failingPath));
+    QCOMPARE(entries(dir.path()), after);
+    if (setup == "below file") QCOMPARE(readAll(dir.file("plain")), QByteArray("plain"));
+    for (int n = 1; n <= 5; ++n)
+        QCOMPARE(store.table(n)[1], QStringLiteral("unchanged"));
+    QCOMPARE(store.Point1X, 0);
+}
+
+void TestStoreStartup::readOnlyFolder() {
+    if (!permissionsEnforced()) QSKIP("permission bits are not enforced for this user (root)");
+    TempDataDir dir;
+    QVERIFY(QDir(dir.path()).mkdir("ro"));
+    const QString ro = dir.file("ro");
+    QVERIFY(::chmod(QFile::encodeName(ro).constData(), 0555) == 0);
+
+    std::optional<Error> seedError, folderError;
+    try {
+        Store(ro + "/").ShuTop();
+    } catch (const Failure& f) {
+        seedError = f.error;
+    }
+    try {
+        Store(ro + "/inner/").ShuTop();
+    } catch (const Failure& f) {
+        folderError = f.error;
+    }
+    ::chmod(QFile::encodeName(ro).constData(), 0755);
+
+    QVERIFY(seedError && folderError);
+    QCOMPARE(seedError->path, ro + "/Data1.dat");
+    QCOMPARE(seedError->reason, reasonFor(EACCES));
+    QCOMPARE(folderError->path, ro + "/inner/");
+    QCOMPARE(folderError->reason, reasonFor(EACCES));
+    QCOMPARE(entries(ro), QStringList{});
+}
+
+void TestStoreStartup::backupSeeded() {
+    TempDataDir dir;
+    Store store(dir.path());
+    store.loadBackup();
+
+    const QByteArray file = readAll(dir.file("Data6.dat"));
+    QCOMPARE(file.size(), 199 + 100 * 200);
+    QCOMPARE(file.left(199), QByteArray(199, '\0'));
+    QByteArray first = QByteArray::fromHex("ccedbcd3d3efbee42d31");
+    first.append(190, ' ');
+    QCOMPARE(file.mid(199, 200).toHex(' '), first.toHex(' '));
+    QCOMPARE(file.mid(599), QByteArray::fromHex("ccedbcd3d3efbee42d33") + QByteArray(190, ' ') +
+                                QByteArray(97 * 200, ' '));
+    for (int k = 1; k <= 3; ++k)
+        QCOMPARE(store.PhraseBackup[k], field(QStringLiteral("添加语句-%1").arg(k)));
+    for (int k = 4; k <= 100; ++k)
+        QCOMPARE(store.PhraseBackup[k], blanks(100));
+    QCOMPARE(entries(dir.path()), QStringList{"Data6.dat"});
+}
+
+void TestStoreStartup::backupPresentNotRewritten() {
+    TempDataDir dir;
+    QByteArray content(199, '\0');
+    content += QByteArray(200 * 100, ' '); // every slot blank
+    content.replace(199 + 41 * 200, 2, QByteArray::fromHex("d0c2"));
+    QVERIFY(writeFile(dir.file("Data6.dat"), content));
+    QVERIFY(age(dir.file("Data6.dat")));
+    const Snapshot before = snapshot(dir.file("Data6.dat"));
+
+    Store store(dir.path());
+    store.PhraseBackup[1] = QStringLiteral("earlier");
+    store.loadBackup();
+    QVERIFY(snapshot(dir.file("Data6.dat")) == before);
+    QCOMPARE(store.PhraseBackup[1], blanks(100));
+    QCOMPARE(store.PhraseBackup[42], field(QStringLiteral("新")));
+}
+
+void TestStoreStartup::backupFailuresSkipped_data() {
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<bool>("seededTable"); // whether the table holds the samples
+
+    QTest::newRow("Data6.dat is a folder") << "folder" << false;
+    QTest::newRow("data folder below a plain file") << "below file" << true;
+    QTest::newRow("no room for the file") << "size limit" << true;
+}
+
+void TestStoreStartup::backupFailuresSkipped() {
+    QFETCH(QString, setup);
+    QFETCH(bool, seededTable);
+
+    TempDataDir dir;
+    QString dataDir = dir.path();
+    QStringList expected;
+    if (setup == "folder") {
+        QVERIFY(QDir(dir.path()).mkdir("Data6.dat"));
+        expected << "Data6.dat";
+    } else if (setup == "below file") {
+        QVERIFY(writeFile(dir.file("plain"), "plain"));
+        dataDir = dir.file("plain/");
+        expected << "plain";
+    }
+
+    Store store(dataDir);
+    for (int k = 1; k <= 100; ++k)
+        store.PhraseBackup[k] = QStringLiteral("kept %1").arg(k);
+    {
+        std::optional<FileSizeLimit> limit;
+        if (setup == "size limit") limit.emplace(1000);
+        store.loadBackup(); // must not throw
+    }
+    QCOMPARE(entries(dir.path()), expected);
+    for (int k = 1; k <= 100; ++k) {
+        QString want = QStringLiteral("kept %1").arg(k);
+        if (seededTable) want = k <= 3 ? field(QStringLiteral("添加语句-%1").arg(k)) : blanks(100);
+        QCOMPARE(store.PhraseBackup[k], want);
+    }
+}
+
+QTEST_GUILESS_MAIN(TestStoreStartup)
+#include "tst_store_startup.moc"
