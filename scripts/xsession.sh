@@ -1,24 +1,40 @@
 # Sourced: starts a private Xvfb display with openbox and exports DISPLAY.
 # The caller's EXIT trap should call stop_private_display.
 start_private_display() {
-  local n
-  for n in $(seq 90 140); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break
-  done
-  Xvfb ":$n" -screen 0 1280x960x24 -nolisten tcp >/dev/null 2>&1 &
+  local dir n=""
+  dir=$(mktemp -d)
+  # Xvfb picks a free display number itself and writes it once it accepts
+  # connections; choosing one here would race with other sessions starting.
+  Xvfb -displayfd 3 -screen 0 1280x960x24 -nolisten tcp 3>"$dir/display" >/dev/null 2>&1 &
   RD_XVFB_PID=$!
+  for _ in $(seq 200); do
+    n=$(head -n1 "$dir/display" 2>/dev/null || true)
+    [ -n "$n" ] && break
+    kill -0 "$RD_XVFB_PID" 2>/dev/null || break
+    sleep 0.05
+  done
+  rm -rf "$dir"
+  if [ -z "$n" ]; then
+    echo "xsession: Xvfb did not start" >&2
+    return 1
+  fi
   export DISPLAY=":$n"
-  for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
   openbox >/dev/null 2>&1 &
   RD_WM_PID=$!
   # openbox is ready once the root window names its check window
   for _ in $(seq 200); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
     sleep 0.05
   done
+  echo "xsession: openbox did not start on $DISPLAY" >&2
+  return 1
 }
 stop_private_display() {
   [ -n "${RD_WM_PID:-}" ] && kill "$RD_WM_PID" 2>/dev/null || true
   [ -n "${RD_XVFB_PID:-}" ] && kill "$RD_XVFB_PID" 2>/dev/null || true
-  wait 2>/dev/null || true
+  # only our own two: the caller may have other background jobs running
+  [ -n "${RD_WM_PID:-}" ] && wait "$RD_WM_PID" 2>/dev/null || true
+  [ -n "${RD_XVFB_PID:-}" ] && wait "$RD_XVFB_PID" 2>/dev/null || true
+  RD_WM_PID=""
+  RD_XVFB_PID=""
 }

@@ -1,0 +1,124 @@
+#include "platform/fakedesktop.h"
+
+#include <QObject>
+#include <QWidget>
+
+namespace rd {
+
+void FakeDesktop::record(const char* what, QVariantList args) {
+    calls_.append(Call{now_, QString::fromLatin1(what), std::move(args)});
+}
+
+QPoint FakeDesktop::cursorPos() {
+    record("cursorPos", {cursor_});
+    return cursor_;
+}
+
+void FakeDesktop::setCursorPos(int x, int y) {
+    cursor_ = QPoint(x, y);
+    record("setCursorPos", {cursor_});
+}
+
+void FakeDesktop::leftClick() {
+    record("leftClick", {cursor_});
+}
+
+bool FakeDesktop::leftButtonDown() {
+    record("leftButtonDown", {left_});
+    return left_;
+}
+
+bool FakeDesktop::rightButtonDown() {
+    record("rightButtonDown", {right_});
+    return right_;
+}
+
+void FakeDesktop::sendCtrlV() {
+    record("sendCtrlV", {clipboard_});
+}
+
+void FakeDesktop::clipboardClear() {
+    clipboard_.clear();
+    record("clipboardClear");
+}
+
+void FakeDesktop::clipboardSetText(const QString& text) {
+    clipboard_ = text;
+    record("clipboardSetText", {text});
+}
+
+void FakeDesktop::sync() {
+    record("sync");
+}
+
+bool FakeDesktop::previousInstance() {
+    record("previousInstance", {previous_});
+    return previous_;
+}
+
+double FakeDesktop::screenWidthTwips() {
+    const double v = widthPixels_ * twipsPerPixel_;
+    record("screenWidthTwips", {v});
+    return v;
+}
+
+double FakeDesktop::screenHeightTwips() {
+    const double v = heightPixels_ * twipsPerPixel_;
+    record("screenHeightTwips", {v});
+    return v;
+}
+
+double FakeDesktop::twipsPerPixelX() {
+    record("twipsPerPixelX", {twipsPerPixel_});
+    return twipsPerPixel_;
+}
+
+double FakeDesktop::twipsPerPixelY() {
+    record("twipsPerPixelY", {twipsPerPixel_});
+    return twipsPerPixel_;
+}
+
+double FakeDesktop::random() {
+    const double v = random_.isEmpty() ? 0.5 : random_.at(nextRandom_++ % random_.size());
+    record("random", {v});
+    return v;
+}
+
+void FakeDesktop::prepareFloatingWindow(QWidget* window) {
+    record("prepareFloatingWindow", {QVariant::fromValue(static_cast<QObject*>(window))});
+}
+
+void FakeDesktop::setScreen(int widthPixels, int heightPixels, double twipsPerPixel) {
+    widthPixels_ = widthPixels;
+    heightPixels_ = heightPixels;
+    twipsPerPixel_ = twipsPerPixel;
+}
+
+void FakeDesktop::setRandomValues(const QList<double>& values) {
+    random_ = values;
+    nextRandom_ = 0;
+}
+
+qsizetype FakeDesktop::count(const QString& what) const {
+    qsizetype n = 0;
+    for (const Call& c : calls_)
+        if (c.what == what) ++n;
+    return n;
+}
+
+QList<QPoint> FakeDesktop::clicks() const {
+    QList<QPoint> result;
+    for (const Call& c : calls_)
+        if (c.what == QLatin1String("leftClick")) result.append(c.args.at(0).toPoint());
+    return result;
+}
+
+QList<FakeDesktop::Paste> FakeDesktop::pastes() const {
+    QList<Paste> result;
+    for (const Call& c : calls_)
+        if (c.what == QLatin1String("sendCtrlV"))
+            result.append(Paste{c.time, c.args.at(0).toString()});
+    return result;
+}
+
+} // namespace rd

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "platform/desktop.h"
+
+#include <QList>
+#include <QString>
+#include <QVariantList>
+
+namespace rd {
+
+// A desktop for headless tests. Every call of the Desktop interface is
+// recorded in order, stamped with a manual clock; the state the program reads
+// (cursor, buttons, lock, screen, random numbers) is set by the test.
+class FakeDesktop final : public Desktop {
+public:
+    struct Call {
+        qint64 time;
+        QString what; // the Desktop method's name, e.g. "leftClick"
+        QVariantList args;
+    };
+    struct Paste {
+        qint64 time;
+        QString text; // the clipboard text when Ctrl+V was sent
+    };
+
+    // Desktop. Each call is recorded under its own name with these args:
+    // cursorPos {returned QPoint}, setCursorPos {QPoint}, leftClick {QPoint
+    // clicked}, leftButtonDown/rightButtonDown {returned bool}, sendCtrlV
+    // {clipboard text}, clipboardClear {}, clipboardSetText {text}, sync {},
+    // previousInstance {returned bool}, screen queries {returned double},
+    // random {returned double}, prepareFloatingWindow {QObject* window}.
+    QPoint cursorPos() override;
+    void setCursorPos(int x, int y) override;
+    void leftClick() override;
+    bool leftButtonDown() override;
+    bool rightButtonDown() override;
+    void sendCtrlV() override;
+    void clipboardClear() override;
+    void clipboardSetText(const QString& text) override;
+    void sync() override;
+    bool previousInstance() override;
+    double screenWidthTwips() override;
+    double screenHeightTwips() override;
+    double twipsPerPixelX() override;
+    double twipsPerPixelY() override;
+    double random() override;
+    void prepareFloatingWindow(QWidget* window) override;
+
+    // The clock that stamps calls, in milliseconds; starts at 0.
+    void setNow(qint64 ms) { now_ = ms; }
+    void advance(qint64 ms) { now_ += ms; }
+    qint64 now() const { return now_; }
+
+    // What the test arranges; none of these is recorded.
+    void placeCursor(QPoint pos) { cursor_ = pos; } // the agent moves the mouse
+    QPoint cursor() const { return cursor_; }
+    void setButtons(bool left, bool right) {
+        left_ = left;
+        right_ = right;
+    }
+    void setPreviousInstance(bool running) { previous_ = running; }
+    void setScreen(int widthPixels, int heightPixels, double twipsPerPixel = 15.0);
+    // random() returns these in turn, starting over after the last;
+    // the default sequence is {0.5}.
+    void setRandomValues(const QList<double>& values);
+    QString clipboardText() const { return clipboard_; }
+
+    const QList<Call>& calls() const { return calls_; }
+    void clear() { calls_.clear(); }
+    qsizetype count(const QString& what) const;
+    QList<QPoint> clicks() const;
+    QList<Paste> pastes() const;
+
+private:
+    void record(const char* what, QVariantList args = {});
+
+    QList<Call> calls_;
+    qint64 now_ = 0;
+    QPoint cursor_;
+    bool left_ = false;
+    bool right_ = false;
+    bool previous_ = false;
+    int widthPixels_ = 1280;
+    int heightPixels_ = 960;
+    double twipsPerPixel_ = 15.0;
+    QList<double> random_{0.5};
+    qsizetype nextRandom_ = 0;
+    QString clipboard_;
+};
+
+} // namespace rd

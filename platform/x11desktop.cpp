@@ -1,0 +1,423 @@
+#include "platform/x11desktop.h"
+
+#include <QClipboard>
+#include <QCursor>
+#include <QDir>
+#include <QGuiApplication>
+#include <QLockFile>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QWidget>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <vector>
+
+#include <unistd.h>
+
+// X11 last: its macros (None, Bool, Status, KeyPress...) collide with Qt names.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace rd {
+
+namespace {
+
+// A paste must still work after the scratch key for V has been handed back,
+// so the scratch mapping outlives the keystroke: toolkits that re-read the
+// keymap from the server when they process the mapping change (Qt does) would
+// otherwise see the key already unmapped and drop the V.
+constexpr int scratchKeyHoldMs = 1000;
+
+Display* qtDisplay() {
+    if (!qGuiApp) return nullptr;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->display() : nullptr;
+}
+
+// The server's current key map. Read afresh for every paste: Xlib's cached
+// copy only updates when someone reads MappingNotify events, and another
+// program may have changed the layout since.
+class KeyboardMap {
+public:
+    explicit KeyboardMap(Display* d) {
+        XDisplayKeycodes(d, &min_, &max_);
+        if (max_ >= min_)
+            syms_ = XGetKeyboardMapping(d, static_cast<KeyCode>(min_), max_ - min_ + 1, &per_);
+    }
+    ~KeyboardMap() {
+        if (syms_) XFree(syms_);
+    }
+    KeyboardMap(const KeyboardMap&) = delete;
+    KeyboardMap& operator=(const KeyboardMap&) = delete;
+
+    bool valid() const { return syms_ && per_ > 0; }
+    int perKeycode() const { return per_; }
+    KeySym sym(int code, int index) const { return syms_[(code - min_) * per_ + index]; }
+    std::vector<KeySym> row(int code) const {
+        return {syms_ + (code - min_) * per_, syms_ + (code - min_ + 1) * per_};
+    }
+
+    // A key whose unshifted first-group symbol is `s`: pressing it alone gives `s`.
+    int unshifted(KeySym s) const {
+        for (int code = min_; code <= max_; ++code)
+            if (sym(code, 0) == s) return code;
+        return 0;
+    }
+    // A keycode with no symbols at all, free to borrow. Searched from the top
+    // because low keycodes are the ones layouts fill first.
+    int spare() const {
+        for (int code = max_; code >= min_; --code) {
+            bool empty = true;
+            for (int i = 0; i < per_ && empty; ++i)
+                empty = sym(code, i) == NoSymbol;
+            if (empty) return code;
+        }
+        return 0;
+    }
+
+private:
+    int min_ = 0;
+    int max_ = -1;
+    int per_ = 0;
+    KeySym* syms_ = nullptr;
+};
+
+// Any key that sets the Control modifier; the modifier map is what decides
+// whether a press counts as Ctrl, not the key's name.
+KeyCode controlKeycode(Display* d) {
+    XModifierKeymap* mods = XGetModifierMapping(d);
+    if (!mods) return 0;
+    KeyCode found = 0;
+    for (int i = 0; i < mods->max_keypermod && !found; ++i)
+        found = mods->modifiermap[ControlMapIndex * mods->max_keypermod + i];
+    XFreeModifiermap(mods);
+    return found;
+}
+
+// Keys pressed through XTest, released in reverse order when the scope ends,
+// whichever way it ends. A Ctrl left down turns the agent's next keystrokes
+// into shortcuts.
+class HeldKeys {
+public:
+    explicit HeldKeys(Display* d) : d_(d) {}
+    ~HeldKeys() {
+        while (!held_.empty()) {
+            XTestFakeKeyEvent(d_, held_.back(), False, CurrentTime);
+            held_.pop_back();
+        }
+        XFlush(d_);
+    }
+    HeldKeys(const HeldKeys&) = delete;
+    HeldKeys& operator=(const HeldKeys&) = delete;
+
+    bool press(KeyCode k) {
+        if (!XTestFakeKeyEvent(d_, k, True, CurrentTime)) return false;
+        held_.push_back(k);
+        return true;
+    }
+
+private:
+    Display* d_;
+    std::vector<KeyCode> held_;
+};
+
+struct Pointer {
+    QPoint pos;
+    unsigned int mask = 0;
+};
+
+std::optional<Pointer> queryPointer(Display* d) {
+    Window root = 0;
+    Window child = 0;
+    int rootX = 0, rootY = 0, winX = 0, winY = 0;
+    unsigned int mask = 0;
+    // A False result only means the pointer is on another X screen; the root
+    // coordinates and the button mask are still filled in.
+    XQueryPointer(d, XDefaultRootWindow(d), &root, &child, &rootX, &rootY, &winX, &winY, &mask);
+    if (!root) return std::nullopt;
+    return Pointer{QPoint(rootX, rootY), mask};
+}
+
+double twipsPerPixel(QScreen* screen, bool horizontal) {
+    if (!screen) return 15.0;
+    // Twips count physical pixels; Qt's logical dpi refers to scaled pixels.
+    const double dpi =
+        (horizontal ? screen->logicalDotsPerInchX() : screen->logicalDotsPerInchY()) *
+        screen->devicePixelRatio();
+    return dpi > 0 ? 1440.0 / dpi : 15.0;
+}
+
+QScreen* primaryScreen() {
+    return qGuiApp ? QGuiApplication::primaryScreen() : nullptr;
+}
+
+} // namespace
+
+struct X11Desktop::Private {
+    // Our own connection for XTest and pointer queries. Qt owns the event
+    // queue of its connection, and fake input must not wait behind Qt's
+    // buffered requests.
+    Display* input = nullptr;
+    bool inputTried = false;
+    bool hasXTest = false;
+
+    int scratchKey = 0;
+    std::vector<KeySym> scratchSaved;
+    int scratchPer = 0;
+    QTimer scratchRestore;
+
+    std::unique_ptr<QLockFile> lock;
+    std::optional<bool> previous;
+
+    std::mt19937_64 rng{
+        static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count())};
+
+    ~Private() {
+        restoreScratchKey();
+        if (input) XCloseDisplay(input);
+    }
+
+    Display* connection() {
+        if (inputTried) return input;
+        inputTried = true;
+        Display* qt = qtDisplay();
+        if (!qt) return nullptr; // not on xcb: nothing to drive
+        input = XOpenDisplay(XDisplayString(qt));
+        if (!input) {
+            qWarning("Replydeck: cannot open a second connection to X display %s",
+                     XDisplayString(qt));
+            return nullptr;
+        }
+        int event = 0, error = 0, major = 0, minor = 0;
+        hasXTest = XTestQueryExtension(input, &event, &error, &major, &minor);
+        if (!hasXTest)
+            qWarning("Replydeck: the X server has no XTest extension; clicks and pastes are "
+                     "not sent");
+        return input;
+    }
+
+    Display* xtest() {
+        Display* d = connection();
+        return d && hasXTest ? d : nullptr;
+    }
+
+    // Nothing on this connection selects events, but MappingNotify arrives
+    // regardless; without reading them they would pile up for the whole run.
+    void drainEvents() {
+        while (XPending(input) > 0) {
+            XEvent e;
+            XNextEvent(input, &e);
+            if (e.type == MappingNotify) XRefreshKeyboardMapping(&e.xmapping);
+        }
+    }
+
+    KeyCode keycodeForV() {
+        const KeyboardMap map(input);
+        if (!map.valid()) return 0;
+        if (const int code = map.unshifted(XK_v)) return static_cast<KeyCode>(code);
+        // No key types a plain v in this layout (a non-Latin first group, an
+        // odd keymap): lend one an empty keycode, as long as the paste needs it.
+        scratchKey = 0;
+        const int spare = map.spare();
+        if (!spare) return 0;
+        scratchSaved = map.row(spare);
+        scratchPer = map.perKeycode();
+        KeySym v[] = {XK_v, XK_V};
+        XChangeKeyboardMapping(input, spare, 2, v, 1);
+        scratchKey = spare;
+        return static_cast<KeyCode>(spare);
+    }
+
+    void restoreScratchKey() {
+        scratchRestore.stop();
+        if (!scratchKey || !input) return;
+        XChangeKeyboardMapping(input, scratchKey, scratchPer, scratchSaved.data(), 1);
+        XFlush(input);
+        scratchKey = 0;
+    }
+};
+
+X11Desktop::X11Desktop() : d_(std::make_unique<Private>()) {
+    d_->scratchRestore.setSingleShot(true);
+    d_->scratchRestore.setInterval(scratchKeyHoldMs);
+    Private* d = d_.get();
+    QObject::connect(&d_->scratchRestore, &QTimer::timeout, &d_->scratchRestore,
+                     [d] { d->restoreScratchKey(); });
+}
+
+X11Desktop::~X11Desktop() = default;
+
+QPoint X11Desktop::cursorPos() {
+    if (Display* d = d_->connection())
+        if (const auto p = queryPointer(d)) return p->pos;
+    return QCursor::pos();
+}
+
+void X11Desktop::setCursorPos(int x, int y) {
+    Display* d = d_->connection();
+    if (!d) {
+        QCursor::setPos(x, y);
+        return;
+    }
+    XWarpPointer(d, 0, XDefaultRootWindow(d), 0, 0, 0, 0, x, y);
+    XFlush(d);
+}
+
+void X11Desktop::leftClick() {
+    Display* d = d_->xtest();
+    if (!d) return;
+    if (XTestFakeButtonEvent(d, Button1, True, CurrentTime))
+        XTestFakeButtonEvent(d, Button1, False, CurrentTime);
+    XFlush(d);
+}
+
+bool X11Desktop::leftButtonDown() {
+    Display* d = d_->connection();
+    const auto p = d ? queryPointer(d) : std::nullopt;
+    return p && (p->mask & Button1Mask);
+}
+
+bool X11Desktop::rightButtonDown() {
+    Display* d = d_->connection();
+    const auto p = d ? queryPointer(d) : std::nullopt;
+    return p && (p->mask & Button3Mask);
+}
+
+void X11Desktop::sendCtrlV() {
+    Display* d = d_->xtest();
+    if (!d) return;
+    d_->drainEvents();
+    const KeyCode ctrl = controlKeycode(d);
+    const KeyCode v = d_->keycodeForV();
+    if (!ctrl || !v) {
+        qWarning("Replydeck: the keyboard map has no %s key; the paste is not sent",
+                 ctrl ? "V" : "Ctrl");
+        return;
+    }
+    {
+        HeldKeys keys(d);
+        if (keys.press(ctrl)) keys.press(v);
+    }
+    if (d_->scratchKey == v) d_->scratchRestore.start();
+}
+
+void X11Desktop::clipboardClear() {
+    if (qGuiApp) QGuiApplication::clipboard()->clear(QClipboard::Clipboard);
+}
+
+void X11Desktop::clipboardSetText(const QString& text) {
+    if (qGuiApp) QGuiApplication::clipboard()->setText(text, QClipboard::Clipboard);
+}
+
+void X11Desktop::sync() {
+    if (Display* qt = qtDisplay()) XSync(qt, False);
+    if (Display* d = d_->connection()) {
+        XSync(d, False);
+        d_->drainEvents();
+    }
+}
+
+bool X11Desktop::previousInstance() {
+    if (d_->previous) return *d_->previous;
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (dir.isEmpty()) dir = QDir::tempPath();
+    auto lock = std::make_unique<QLockFile>(
+        QDir(dir).filePath(QStringLiteral("replydeck-%1.lock").arg(getuid())));
+    // Staleness is decided by the holder's pid alone, never by the lock's age:
+    // a copy that has run for a week still holds it.
+    lock->setStaleLockTime(0);
+    if (lock->tryLock(0)) {
+        d_->lock = std::move(lock);
+        d_->previous = false;
+    } else if (lock->error() == QLockFile::LockFailedError) {
+        d_->previous = true;
+    } else {
+        // An unwritable runtime folder must not keep the agent from working.
+        qWarning("Replydeck: cannot create the lock file in %s", qPrintable(dir));
+        d_->previous = false;
+    }
+    return *d_->previous;
+}
+
+double X11Desktop::screenWidthTwips() {
+    QScreen* s = primaryScreen();
+    return s ? s->geometry().width() * s->devicePixelRatio() * twipsPerPixel(s, true) : 0.0;
+}
+
+double X11Desktop::screenHeightTwips() {
+    QScreen* s = primaryScreen();
+    return s ? s->geometry().height() * s->devicePixelRatio() * twipsPerPixel(s, false) : 0.0;
+}
+
+double X11Desktop::twipsPerPixelX() {
+    return twipsPerPixel(primaryScreen(), true);
+}
+
+double X11Desktop::twipsPerPixelY() {
+    return twipsPerPixel(primaryScreen(), false);
+}
+
+double X11Desktop::random() {
+    // The top 53 bits as a fraction: exactly representable, never 1.0
+    // (uniform_real_distribution can round up to 1.0 in libstdc++).
+    return static_cast<double>(d_->rng() >> 11) * 0x1.0p-53;
+}
+
+void X11Desktop::prepareFloatingWindow(QWidget* window) {
+    Display* d = qtDisplay();
+    if (!d || !window) return;
+    const auto id = static_cast<Window>(window->winId());
+    const Atom state = XInternAtom(d, "_NET_WM_STATE", False);
+    const Atom wanted[] = {XInternAtom(d, "_NET_WM_STATE_SKIP_TASKBAR", False),
+                           XInternAtom(d, "_NET_WM_STATE_SKIP_PAGER", False)};
+
+    if (window->isVisible()) {
+        // Once mapped, the window manager owns the property; ask it instead.
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = id;
+        e.xclient.message_type = state;
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = 1; // _NET_WM_STATE_ADD
+        e.xclient.data.l[1] = static_cast<long>(wanted[0]);
+        e.xclient.data.l[2] = static_cast<long>(wanted[1]);
+        e.xclient.data.l[3] = 1; // from a normal application
+        XSendEvent(d, XDefaultRootWindow(d), False,
+                   SubstructureRedirectMask | SubstructureNotifyMask, &e);
+        XFlush(d);
+        return;
+    }
+
+    // Keep whatever is already there; Qt merges its own states (above, modal)
+    // into the property when it maps the window.
+    std::vector<Atom> atoms;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d, id, state, 0, 1024, False, XA_ATOM, &type, &format, &count, &after,
+                           &data) == Success &&
+        data) {
+        if (type == XA_ATOM && format == 32) {
+            const auto* existing = reinterpret_cast<const Atom*>(data);
+            atoms.assign(existing, existing + count);
+        }
+        XFree(data);
+    }
+    for (const Atom a : wanted)
+        if (std::find(atoms.begin(), atoms.end(), a) == atoms.end()) atoms.push_back(a);
+    XChangeProperty(d, id, state, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(atoms.data()),
+                    static_cast<int>(atoms.size()));
+    XFlush(d);
+}
+
+} // namespace rd

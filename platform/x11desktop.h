@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/desktop.h"
+
+#include <memory>
+
+namespace rd {
+
+// The real desktop: XTest on a connection of its own, Qt's connection for
+// window properties and ordering, QClipboard, QLockFile. Without an X display
+// (offscreen tests, a broken session) every call does nothing or answers a
+// neutral value instead of failing.
+class X11Desktop final : public Desktop {
+public:
+    X11Desktop();
+    ~X11Desktop() override;
+    X11Desktop(const X11Desktop&) = delete;
+    X11Desktop& operator=(const X11Desktop&) = delete;
+
+    QPoint cursorPos() override;
+    void setCursorPos(int x, int y) override;
+    void leftClick() override;
+    bool leftButtonDown() override;
+    bool rightButtonDown() override;
+    void sendCtrlV() override;
+    void clipboardClear() override;
+    void clipboardSetText(const QString& text) override;
+    void sync() override;
+    bool previousInstance() override;
+    double screenWidthTwips() override;
+    double screenHeightTwips() override;
+    double twipsPerPixelX() override;
+    double twipsPerPixelY() override;
+    double random() override;
+    void prepareFloatingWindow(QWidget* window) override;
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d_;
+};
+
+} // namespace rd

@@ -1,0 +1,95 @@
+// A stand-in for the agent's chat program in desktop tests: one input box and
+// a send button in an ordinary, framed window. It reports on stdout, one
+// flushed line each, what a real chat program would show:
+//   READY <input x> <input y> <button x> <button y>   centres, screen pixels
+//   TEXT:<text>                                       the input changed
+//   SENT:<text>                                       the button was clicked
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QElapsedTimer>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+#include <cstdio>
+
+namespace {
+
+void say(const QString& line) {
+    const QByteArray bytes = line.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
+// Screen pixels, the unit the tests click in.
+QPoint centreOnScreen(const QWidget* w) {
+    const QPoint p = w->mapToGlobal(w->rect().center());
+    const qreal ratio = w->devicePixelRatioF();
+    return QPoint(qRound(p.x() * ratio), qRound(p.y() * ratio));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QCommandLineParser options;
+    options.setApplicationDescription(QStringLiteral("Stand-in chat program for desktop tests"));
+    options.addHelpOption();
+    const QCommandLineOption geometry(QStringLiteral("geometry"),
+                                      QStringLiteral("Top-left corner of the window."),
+                                      QStringLiteral("x,y"), QStringLiteral("100,100"));
+    options.addOption(geometry);
+    options.process(app);
+    const QStringList xy = options.value(geometry).split(QLatin1Char(','));
+    if (xy.size() != 2) options.showHelp(2);
+
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("chatpeer"));
+    window.setWindowRole(QStringLiteral("chatpeer"));
+    auto* input = new QLineEdit(&window);
+    input->setObjectName(QStringLiteral("input"));
+    input->setMinimumWidth(300);
+    auto* send = new QPushButton(QStringLiteral("发送"), &window);
+    send->setObjectName(QStringLiteral("send"));
+    auto* layout = new QHBoxLayout(&window);
+    layout->addWidget(input);
+    layout->addWidget(send);
+
+    QObject::connect(input, &QLineEdit::textChanged,
+                     [](const QString& text) { say(QStringLiteral("TEXT:") + text); });
+    QObject::connect(send, &QPushButton::clicked, [input] {
+        say(QStringLiteral("SENT:") + input->text());
+        input->clear();
+    });
+
+    window.move(xy.at(0).toInt(), xy.at(1).toInt());
+    window.show();
+    window.raise();
+    window.activateWindow();
+    input->setFocus();
+
+    // The positions are only final once the window manager has placed and
+    // framed the window; its activation comes after that. A session without
+    // a window manager may never activate it, so give up waiting after a while.
+    QElapsedTimer since;
+    since.start();
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        const bool exposed = window.windowHandle() && window.windowHandle()->isExposed();
+        const bool focused = window.isActiveWindow() && input->hasFocus();
+        if (!exposed || (!focused && since.elapsed() < 3000)) return;
+        poll.stop();
+        const QPoint in = centreOnScreen(input);
+        const QPoint button = centreOnScreen(send);
+        say(QStringLiteral("READY %1 %2 %3 %4")
+                .arg(in.x())
+                .arg(in.y())
+                .arg(button.x())
+                .arg(button.y()));
+    });
+    poll.start(20);
+    return app.exec();
+}

@@ -1,0 +1,191 @@
+# Sourced by the real-desktop tests (tests/desktop/tst_*.sh). Gives them an X
+# display, the programs of the build, a stand-in chat program and assertions
+# that say what went wrong. Everything started through here is stopped on exit.
+#
+#   rd_ensure_display                 use RD_TEST_DISPLAY, else DISPLAY, else
+#                                     start a private Xvfb + openbox
+#   rd_bin NAME                       path of a built program (tests/NAME or NAME)
+#   rd_start OUTFILE PROGRAM ARGS...  run in the background, stdout to OUTFILE;
+#                                     sets RD_LAST_PID; stopped at exit
+#   rd_track PID                      stop PID at exit
+#   rd_start_chatpeer [X,Y]           start the chat stand-in and wait for READY;
+#                                     sets CHATPEER_PID, CHATPEER_OUT, CHAT_INPUT_X,
+#                                     CHAT_INPUT_Y, CHAT_SEND_X, CHAT_SEND_Y
+#   rd_wait_window --role|--name PATTERN [TIMEOUT]
+#                                     print the id of a window whose WM_WINDOW_ROLE
+#                                     or name matches the regex
+#   rd_click X Y [BUTTON]             move the pointer to X,Y and click (1 = left)
+#   rd_type TEXT                      type into the focused window
+#   rd_clipboard                      print the CLIPBOARD text
+#   rd_lines FILE                     number of lines in FILE so far
+#   rd_wait_line FILE REGEX [TIMEOUT] [AFTER]
+#                                     print the first line matching REGEX after
+#                                     line AFTER, waiting up to TIMEOUT seconds (10)
+#   rd_fail MESSAGE                   print FAIL: MESSAGE and exit 1
+#   rd_assert_eq EXPECTED ACTUAL WHAT
+#   rd_assert_match REGEX ACTUAL WHAT
+#   rd_expect_line FILE REGEX WHAT [TIMEOUT] [AFTER]
+#                                     rd_wait_line, failing with FILE's contents
+#   rd_expect_no_line FILE REGEX WHAT SECONDS [AFTER]
+#                                     watch FILE for SECONDS; fail if REGEX shows up
+#
+# RD_TMP is a scratch folder removed at exit; XDG_RUNTIME_DIR points into it so
+# programs under test never meet the lock of a copy the user is running.
+
+set -euo pipefail
+
+RD_SOURCE_DIR=${RD_SOURCE_DIR:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}
+RD_TMP=$(mktemp -d "${TMPDIR:-/tmp}/rd-desktop.XXXXXX")
+mkdir -m 700 "$RD_TMP/runtime"
+export XDG_RUNTIME_DIR="$RD_TMP/runtime"
+RD_PIDS=()
+RD_OWN_DISPLAY=0
+
+rd_cleanup() {
+  local pid
+  for pid in "${RD_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${RD_PIDS[@]}"; do
+    for _ in $(seq 40); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+    kill -9 "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  if [ "$RD_OWN_DISPLAY" = 1 ]; then stop_private_display; fi
+  rm -rf "$RD_TMP"
+}
+trap rd_cleanup EXIT
+
+rd_fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+rd_assert_eq() {
+  [ "$1" = "$2" ] || rd_fail "$3: expected '$1', got '$2'"
+}
+
+rd_assert_match() {
+  [[ "$2" =~ $1 ]] || rd_fail "$3: '$2' does not match /$1/"
+}
+
+rd_ensure_display() {
+  if [ -n "${RD_TEST_DISPLAY:-}" ]; then
+    export DISPLAY=$RD_TEST_DISPLAY
+  elif [ -z "${DISPLAY:-}" ]; then
+    . "$RD_SOURCE_DIR/scripts/xsession.sh"
+    RD_OWN_DISPLAY=1
+    start_private_display || rd_fail "cannot start a private X display"
+  fi
+  xdpyinfo >/dev/null 2>&1 || rd_fail "cannot reach X display '$DISPLAY'"
+  echo "desktop test on display $DISPLAY" >&2
+}
+
+# The build given by RD_BUILD_DIR; standalone, the most recently built copy in
+# any build folder of the source tree.
+rd_bin() {
+  local name=$1 dir candidate candidates=()
+  if [ -n "${RD_BUILD_DIR:-}" ]; then
+    for candidate in "$RD_BUILD_DIR/tests/$name" "$RD_BUILD_DIR/$name"; do
+      [ -x "$candidate" ] && { echo "$candidate"; return 0; }
+    done
+    rd_fail "$name is not built in $RD_BUILD_DIR"
+  fi
+  for dir in "$RD_SOURCE_DIR"/build "$RD_SOURCE_DIR"/build-*; do
+    for candidate in "$dir/tests/$name" "$dir/$name"; do
+      [ -f "$candidate" ] && [ -x "$candidate" ] && candidates+=("$candidate")
+    done
+  done
+  ((${#candidates[@]})) || rd_fail "$name is not built; build it or set RD_BUILD_DIR"
+  ls -t "${candidates[@]}" | head -n1
+}
+
+rd_track() {
+  RD_PIDS+=("$1")
+}
+
+rd_start() {
+  local out=$1
+  shift
+  "$@" >"$out" 2>"$out.err" &
+  RD_LAST_PID=$!
+  rd_track "$RD_LAST_PID"
+}
+
+rd_lines() {
+  if [ -f "$1" ]; then wc -l <"$1"; else echo 0; fi
+}
+
+rd_wait_line() {
+  local file=$1 regex=$2 timeout=${3:-10} after=${4:-0} line deadline
+  deadline=$((SECONDS + timeout))
+  while :; do
+    if [ -f "$file" ]; then
+      line=$(tail -n +"$((after + 1))" "$file" | grep -E -m1 -- "$regex" || true)
+      [ -n "$line" ] && { echo "$line"; return 0; }
+    fi
+    ((SECONDS < deadline)) || return 1
+    sleep 0.05
+  done
+}
+
+rd_expect_line() {
+  local file=$1 regex=$2 what=$3 timeout=${4:-10} after=${5:-0}
+  rd_wait_line "$file" "$regex" "$timeout" "$after" >/dev/null && return 0
+  echo "--- $file (from line $((after + 1))):" >&2
+  tail -n +"$((after + 1))" "$file" >&2 2>/dev/null || true
+  [ -s "$file.err" ] && { echo "--- $file.err:" >&2; cat "$file.err" >&2; }
+  rd_fail "$what: no line matching /$regex/ within ${timeout}s"
+}
+
+rd_expect_no_line() {
+  local file=$1 regex=$2 what=$3 seconds=$4 after=${5:-0} line
+  sleep "$seconds"
+  line=$(tail -n +"$((after + 1))" "$file" | grep -E -m1 -- "$regex" || true)
+  [ -z "$line" ] || rd_fail "$what: unexpected line '$line'"
+}
+
+rd_start_chatpeer() {
+  local line bin
+  bin=$(rd_bin chatpeer)
+  CHATPEER_OUT="$RD_TMP/chatpeer.out"
+  rd_start "$CHATPEER_OUT" "$bin" --geometry "${1:-100,100}"
+  CHATPEER_PID=$RD_LAST_PID
+  rd_expect_line "$CHATPEER_OUT" '^READY ' "chatpeer start" 15
+  line=$(rd_wait_line "$CHATPEER_OUT" '^READY ' 0)
+  read -r _ CHAT_INPUT_X CHAT_INPUT_Y CHAT_SEND_X CHAT_SEND_Y <<<"$line"
+}
+
+rd_wait_window() {
+  local kind=$1 pattern=$2 timeout=${3:-10} deadline id value w
+  deadline=$((SECONDS + timeout))
+  while :; do
+    case $kind in
+      --name)
+        id=$(xdotool search --name -- "$pattern" 2>/dev/null | head -n1 || true)
+        ;;
+      --role)
+        id=""
+        # every window, so that it works with and without a window manager
+        for w in $(xwininfo -root -tree 2>/dev/null | grep -oE '^ +0x[0-9a-f]+' || true); do
+          value=$(xprop -id "$w" WM_WINDOW_ROLE 2>/dev/null | sed -n 's/^WM_WINDOW_ROLE(STRING) = "\(.*\)"$/\1/p')
+          if [ -n "$value" ] && [[ "$value" =~ $pattern ]]; then id=$w; break; fi
+        done
+        ;;
+      *) rd_fail "rd_wait_window: use --role or --name, not '$kind'" ;;
+    esac
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    ((SECONDS < deadline)) || rd_fail "no window with $kind matching /$pattern/ within ${timeout}s"
+    sleep 0.1
+  done
+}
+
+rd_click() {
+  xdotool mousemove --sync "$1" "$2" click "${3:-1}"
+}
+
+rd_type() {
+  xdotool type --delay 20 -- "$1"
+}
+
+rd_clipboard() {
+  timeout 5 xclip -o -selection clipboard
+}
