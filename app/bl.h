@@ -20,13 +20,13 @@ public:
     Program& prog;
 
     // Controls
-    forms::PictureBox* Pc;        // hidden store of pictures
-    forms::Image* PcImB5;         // the row picture, 504 x 16
+    forms::PictureBox* Pc;                  // hidden store of pictures
+    forms::Image* PcImB5;                   // the row picture, 504 x 16
     forms::ControlArray<forms::Image> PcHD; // edit icon frames 1..6
     forms::ControlArray<forms::Image> eyeB; // 0: the eye; 1..10: frames
     forms::ControlArray<forms::Image> ImB;  // row bars
     forms::ControlArray<forms::Label> L1;   // row texts
-    forms::Image* ImHD;           // edit icon beside the hovered row
+    forms::Image* ImHD;                     // edit icon beside the hovered row
     forms::ControlArray<forms::Image> AnB;  // hover pictures of the buttons
     forms::ControlArray<forms::Image> An;   // button hit areas
 

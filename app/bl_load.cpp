@@ -13,9 +13,9 @@ struct ButtonRect {
     int left, top, width, height;
 };
 // Hit areas over the decorations of the panel's figure.
-constexpr ButtonRect ButtonRects[8] = {
-    {0, 0, 0, 0},     {24, 405, 16, 15}, {18, 420, 19, 17}, {27, 435, 19, 18},
-    {45, 437, 20, 20}, {61, 427, 16, 17}, {-1, 426, 18, 18}, {4, 459, 18, 18}};
+constexpr ButtonRect ButtonRects[8] = {{0, 0, 0, 0},      {24, 405, 16, 15}, {18, 420, 19, 17},
+                                       {27, 435, 19, 18}, {45, 437, 20, 20}, {61, 427, 16, 17},
+                                       {-1, 426, 18, 18}, {4, 459, 18, 18}};
 } // namespace
 
 BlForm::BlForm(Program& p)
@@ -32,7 +32,8 @@ BlForm::BlForm(Program& p)
         forms::Image& b = AnB.Add(k);
         b.SetPicture(forms::skin(QStringLiteral("bl_hover%1.png").arg(k)));
     }
-    for (int k = 1; k <= 8; ++k) An.Add(k);
+    for (int k = 1; k <= 8; ++k)
+        An.Add(k);
     An(8).Move(400, 0, 10, 10); // a spare element outside the panel; never used
     eyeB(0).Move(42, 405, 11, 11);
     ImHD = new forms::Image(this);

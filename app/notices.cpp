@@ -63,6 +63,8 @@ void OkForm::Form_Load() {
     Move(Left(), Top(), 300, 240);
 }
 
-void OkForm::Tim_Timer() { hide(); }
+void OkForm::Tim_Timer() {
+    hide();
+}
 
 } // namespace rd

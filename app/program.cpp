@@ -14,7 +14,9 @@
 
 namespace rd {
 
-template <class F> FormRef<F>::~FormRef() { delete form_; }
+template <class F> FormRef<F>::~FormRef() {
+    delete form_;
+}
 
 template <class F> F& FormRef<F>::operator()() {
     if (!form_) {
@@ -69,7 +71,9 @@ void Program::prepare(QWidget* w) {
         f->prepareNative = [this](QWidget* native) { desk.prepareFloatingWindow(native); };
 }
 
-void Program::start() { bl(); }
+void Program::start() {
+    bl();
+}
 
 void Program::end(int code) {
     if (ended) return;

@@ -9,11 +9,15 @@
 
 #include <cmath>
 
-static void initSkinResources() { Q_INIT_RESOURCE(skins); }
+static void initSkinResources() {
+    Q_INIT_RESOURCE(skins);
+}
 
 namespace rd::forms {
 
-int twipsToPixels(double twips) { return int(std::lround(twips / TwipsPerPixel)); }
+int twipsToPixels(double twips) {
+    return int(std::lround(twips / TwipsPerPixel));
+}
 
 QFont songFont() {
     QFont f;
@@ -39,7 +43,9 @@ QPixmap skin(const QString& name, QSize fallbackSize) {
     return p;
 }
 
-void DoEvents() { QCoreApplication::processEvents(); }
+void DoEvents() {
+    QCoreApplication::processEvents();
+}
 
 // ---------------------------------------------------------------- Control
 
@@ -48,7 +54,9 @@ Control::Control(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::NoFocus);
 }
 
-void Control::Move(int left, int top) { move(left, top); }
+void Control::Move(int left, int top) {
+    move(left, top);
+}
 void Control::Move(int left, int top, int width, int height) {
     setGeometry(left, top, width, height);
 }
@@ -84,8 +92,12 @@ void Control::mouseReleaseEvent(QMouseEvent* e) {
     if (MouseUp) MouseUp();
     e->ignore();
 }
-void Control::moveEvent(QMoveEvent*) { changed(); }
-void Control::resizeEvent(QResizeEvent*) { changed(); }
+void Control::moveEvent(QMoveEvent*) {
+    changed();
+}
+void Control::resizeEvent(QResizeEvent*) {
+    changed();
+}
 
 // ---------------------------------------------------------------- Image
 
@@ -109,7 +121,9 @@ void Image::paintEvent(QPaintEvent*) {
 
 // ---------------------------------------------------------------- Label
 
-Label::Label(QWidget* parent) : Control(parent) { setFont(songFont()); }
+Label::Label(QWidget* parent) : Control(parent) {
+    setFont(songFont());
+}
 
 void Label::SetCaption(const QString& c) {
     if (c == caption_) return;
@@ -318,7 +332,9 @@ void Timer::SetEnabled(bool on) {
     if (!on) timer_.stop();
 }
 
-void Timer::SetInterval(int ms) { timer_.setInterval(ms); }
+void Timer::SetInterval(int ms) {
+    timer_.setInterval(ms);
+}
 
 // ---------------------------------------------------------------- Form
 
@@ -334,7 +350,9 @@ Form::Form(const QString& name, const QString& title) : QWidget(nullptr) {
 
 Form::~Form() = default;
 
-void Form::Move(int left, int top) { Move(left, top, widthTw_, heightTw_); }
+void Form::Move(int left, int top) {
+    Move(left, top, widthTw_, heightTw_);
+}
 
 void Form::Move(int left, int top, int width, int height) {
     leftTw_ = left;
@@ -345,20 +363,18 @@ void Form::Move(int left, int top, int width, int height) {
 }
 
 void Form::place() {
-    placing_ = true;
     const QSize size(std::max(1, twipsToPixels(widthTw_)), std::max(1, twipsToPixels(heightTw_)));
     setFixedSize(size);
     move(twipsToPixels(leftTw_), twipsToPixels(topTw_));
-    placing_ = false;
     invalidateShape();
 }
 
-void Form::moveEvent(QMoveEvent* e) {
-    // A move made by the user (a drag) changes the twips position too.
-    if (!placing_) {
-        leftTw_ = e->pos().x() * TwipsPerPixel;
-        topTw_ = e->pos().y() * TwipsPerPixel;
-    }
+int Form::Left() const {
+    return x() == twipsToPixels(leftTw_) ? leftTw_ : x() * TwipsPerPixel;
+}
+
+int Form::Top() const {
+    return y() == twipsToPixels(topTw_) ? topTw_ : y() * TwipsPerPixel;
 }
 
 void Form::SetPicture(const QPixmap& p) {
@@ -405,7 +421,8 @@ void Form::rebuildShape() {
 }
 
 void Form::stopTimers() {
-    for (Timer* t : findChildren<Timer*>()) t->SetEnabled(false);
+    for (Timer* t : findChildren<Timer*>())
+        t->SetEnabled(false);
 }
 
 void Form::Drag(Handler done) {
@@ -420,7 +437,9 @@ void Form::paintEvent(QPaintEvent*) {
     if (!picture_.isNull()) p.drawPixmap(0, 0, picture_);
 }
 
-void Form::mousePressEvent(QMouseEvent*) { Form_MouseDown(); }
+void Form::mousePressEvent(QMouseEvent*) {
+    Form_MouseDown();
+}
 
 void Form::mouseMoveEvent(QMouseEvent* e) {
     if (dragging_) {

@@ -244,8 +244,10 @@ public:
     Form(const QString& name, const QString& title);
     ~Form() override;
 
-    int Left() const { return leftTw_; }
-    int Top() const { return topTw_; }
+    // A position set in twips reads back as set; once the window has been
+    // moved by other means (a drag) it reads as its pixels times 15.
+    int Left() const;
+    int Top() const;
     int Width() const { return widthTw_; }
     int Height() const { return heightTw_; }
     void Move(int left, int top);
@@ -290,7 +292,6 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
-    void moveEvent(QMoveEvent* e) override;
     void showEvent(QShowEvent* e) override;
 
 private:
@@ -298,7 +299,6 @@ private:
     QPixmap picture_;
     QColor back_{Qt::lightGray};
     int leftTw_ = 0, topTw_ = 0, widthTw_ = 0, heightTw_ = 0;
-    bool placing_ = false;
     bool keyed_ = false;
     bool shapePending_ = false;
     int shapeRebuilds_ = 0;
