@@ -1,0 +1,350 @@
+// Sending a pressed phrase: clipboard, badge, and both send modes, with the
+// timers ticked by hand against the fake desktop's clock.
+#include "app/bl.h"
+#include "app/notices.h"
+#include "autotalk/tsz.h"
+#include "support/harness.h"
+
+#include <QtTest>
+
+using namespace rd;
+using rd::test::Harness;
+
+namespace {
+
+constexpr QPoint Point1{300, 400}; // the chat program's input box
+constexpr QPoint Point2{520, 430}; // its send button
+constexpr QPoint AgentCursor{40, 50};
+
+const QString FirstPhrase = QStringLiteral("亲，您好！");
+const QString SecondPhrase = QStringLiteral("好的，马上为您发货。");
+
+// A panel with set 1 shown; rows 3 and 8 hold the two phrases, row 9 is empty.
+struct Panel {
+    Harness h;
+    BlForm* bl = nullptr;
+
+    explicit Panel(std::int32_t sendMode) {
+        h.startToPanel();
+        store::Store& s = h.prog->store;
+        s.PhraseSet1[3] = store::field(QStringLiteral("  ") + FirstPhrase);
+        s.PhraseSet1[8] = store::field(SecondPhrase);
+        s.PhraseSet1[9] = store::field(QString());
+        s.SendMode = sendMode;
+        s.Point1X = Point1.x();
+        s.Point1Y = Point1.y();
+        s.Point2X = Point2.x();
+        s.Point2Y = Point2.y();
+        bl = &h.prog->bl();
+        bl->An_MouseDown(1);
+        // Ticks are driven by hand; the badge and animation stay out of the way.
+        bl->TimHD->SetEnabled(false);
+        h.desk.placeCursor(AgentCursor);
+        h.desk.clear();
+    }
+
+    OkForm& badge() { return h.prog->ok(); }
+
+    // The pointer comes to the row, then presses on its text.
+    void press(int row) {
+        bl->L1_MouseMove(row);
+        bl->L1_MouseDown(row);
+    }
+
+    // The calls that put something into the chat program, as
+    // "<ms> <call> <argument>".
+    QStringList trace() const {
+        QStringList out;
+        for (const auto& c : h.desk.calls()) {
+            if (c.what == QLatin1String("sendCtrlV")) {
+                out << QStringLiteral("%1 sendCtrlV %2")
+                           .arg(c.time)
+                           .arg(c.args.value(0).toString());
+            } else if (c.what == QLatin1String("leftClick") ||
+                       c.what == QLatin1String("setCursorPos") ||
+                       c.what == QLatin1String("cursorPos")) {
+                const QPoint p = c.args.value(0).toPoint();
+                out << QStringLiteral("%1 %2 %3,%4").arg(c.time).arg(c.what).arg(p.x()).arg(p.y());
+            }
+        }
+        return out;
+    }
+
+    bool syncedBeforeEachClick() const {
+        QString previous;
+        for (const auto& c : h.desk.calls()) {
+            if (c.what == QLatin1String("leftClick") && previous != QLatin1String("sync"))
+                return false;
+            previous = c.what;
+        }
+        return true;
+    }
+};
+
+} // namespace
+
+class TestPanelSend : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void pressPutsPhraseOnClipboardAndBadgeAtRow_data();
+    void pressPutsPhraseOnClipboardAndBadgeAtRow();
+    void emptyRowSendsNothing_data();
+    void emptyRowSendsNothing();
+    void manualSend_data();
+    void manualSend();
+    void automaticSend_data();
+    void automaticSend();
+    void refusedPointCancelsAutomaticPart_data();
+    void refusedPointCancelsAutomaticPart();
+    void damagedSendModeOnlyCopies_data();
+    void damagedSendModeOnlyCopies();
+};
+
+void TestPanelSend::pressPutsPhraseOnClipboardAndBadgeAtRow_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<Qt::MouseButton>("button");
+    QTest::newRow("manual, left button") << 1 << Qt::LeftButton;
+    QTest::newRow("manual, right button") << 1 << Qt::RightButton;
+    QTest::newRow("automatic, right button") << 2 << Qt::RightButton;
+}
+
+void TestPanelSend::pressPutsPhraseOnClipboardAndBadgeAtRow() {
+    QFETCH(int, mode);
+    QFETCH(Qt::MouseButton, button);
+    Panel p(mode);
+    p.bl->L1_MouseMove(3);
+    QTest::mousePress(&p.bl->L1(3), button, {}, QPoint(2, 2));
+    QTest::mouseRelease(&p.bl->L1(3), button, {}, QPoint(2, 2));
+
+    QCOMPARE(p.h.desk.clipboardText(), FirstPhrase);
+    QCOMPARE(p.h.desk.count(QStringLiteral("clipboardClear")), 1);
+    OkForm& ok = p.badge();
+    QVERIFY(ok.isVisible());
+    // Beside the row, where the edit icon stands: (81, 2 + 32 - 3) panel pixels.
+    QCOMPARE(ok.Left(), p.bl->Left() + 81 * 15);
+    QCOMPARE(ok.Top(), p.bl->Top() + 31 * 15);
+    QCOMPARE(ok.Width(), 300);
+    QVERIFY(ok.Tim->Enabled());
+    QCOMPARE(p.bl->TimIF->Enabled(), mode == 1);
+    QCOMPARE(p.bl->Tim2->Enabled(), mode == 2);
+    QVERIFY(!p.bl->Dragging()); // a press on a phrase never moves the panel
+    QCOMPARE(p.h.desk.count(QStringLiteral("sendCtrlV")), 0);
+    QCOMPARE(p.h.desk.count(QStringLiteral("leftClick")), 0);
+}
+
+void TestPanelSend::emptyRowSendsNothing_data() {
+    QTest::addColumn<int>("mode");
+    QTest::newRow("manual") << 1;
+    QTest::newRow("automatic") << 2;
+}
+
+void TestPanelSend::emptyRowSendsNothing() {
+    QFETCH(int, mode);
+    Panel p(mode);
+    p.h.desk.clipboardSetText(QStringLiteral("earlier"));
+    p.h.desk.clear();
+    p.press(9);
+    QVERIFY(p.h.desk.calls().isEmpty());
+    QCOMPARE(p.h.desk.clipboardText(), QStringLiteral("earlier"));
+    QVERIFY(!p.badge().isVisible());
+    QVERIFY(!p.bl->TimIF->Enabled());
+    QVERIFY(!p.bl->Tim2->Enabled());
+}
+
+void TestPanelSend::manualSend_data() {
+    // One character per 100 ms tick of TimIF: '.' no button, 'L' left,
+    // 'R' right, 'B' both; 'P' is a press on the second phrase between ticks.
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<int>("stopTick");   // tick that stopped the wait; 0 = still waiting
+    QTest::addColumn<QString>("pasted"); // empty: no paste
+
+    QTest::newRow("left click seen at the fourth tick") << "...L" << 4 << FirstPhrase;
+    QTest::newRow("held press at the fourth tick") << "LLLL" << 4 << FirstPhrase;
+    QTest::newRow("click before the fourth tick is not seen") << "LL.." << 0 << QString();
+    QTest::newRow("left click a second later") << ".........L" << 10 << FirstPhrase;
+    QTest::newRow("right click") << ".....R" << 6 << QString();
+    QTest::newRow("both buttons") << "...B" << 4 << QString();
+    QTest::newRow("right, then a left click is too late") << "...RL" << 4 << QString();
+    QTest::newRow("no click for a long time") << QString(300, QLatin1Char('.')) << 0 << QString();
+    QTest::newRow("second press restarts the count") << "..P..L.L" << 7 << SecondPhrase;
+}
+
+void TestPanelSend::manualSend() {
+    QFETCH(QString, script);
+    QFETCH(int, stopTick);
+    QFETCH(QString, pasted);
+    Panel p(1);
+    p.press(3);
+    int tick = 0;
+    int stoppedAt = 0;
+    for (QChar c : script) {
+        if (c == QLatin1Char('P')) {
+            p.press(8);
+            continue;
+        }
+        p.h.desk.setButtons(c == QLatin1Char('L') || c == QLatin1Char('B'),
+                            c == QLatin1Char('R') || c == QLatin1Char('B'));
+        p.h.desk.advance(100);
+        ++tick;
+        if (!p.bl->TimIF->Enabled()) continue; // a stopped timer does not tick
+        p.bl->TimIF_Timer();
+        if (!p.bl->TimIF->Enabled()) stoppedAt = tick;
+    }
+    QCOMPARE(stoppedAt, stopTick);
+    QCOMPARE(p.bl->TimIF->Enabled(), stopTick == 0);
+    QCOMPARE(p.bl->Tim1->Enabled(), !pasted.isEmpty());
+    p.h.desk.setButtons(false, false);
+
+    const qint64 seen = p.h.desk.now();
+    p.h.desk.advance(200);
+    if (p.bl->Tim1->Enabled()) p.bl->Tim1_Timer();
+    QVERIFY(!p.bl->Tim1->Enabled());
+    const auto pastes = p.h.desk.pastes();
+    if (pasted.isEmpty()) {
+        QVERIFY(pastes.isEmpty());
+    } else {
+        QCOMPARE(pastes.size(), 1);
+        QCOMPARE(pastes.first().text, pasted);
+        QCOMPARE(pastes.first().time, seen + 200);
+    }
+    // Whatever happened, the phrase stays on the clipboard for a paste by hand.
+    QCOMPARE(p.h.desk.clipboardText(),
+             script.contains(QLatin1Char('P')) ? SecondPhrase : FirstPhrase);
+    QCOMPARE(p.h.desk.count(QStringLiteral("leftClick")), 0);
+}
+
+void TestPanelSend::automaticSend_data() {
+    // One character per 500 ms tick of Tim2, 'P' a press on the second phrase
+    // between ticks, 'M' the agent moving the mouse to (700, 700).
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QString>("pasted");
+
+    QTest::newRow("four steps")
+        << "TTTT" << QStringList{"500 cursorPos 40,50",           "500 setCursorPos 300,400",
+                                 "500 leftClick 300,400",         "1000 setCursorPos 300,400",
+                                 "1000 sendCtrlV " + FirstPhrase, "1500 setCursorPos 520,430",
+                                 "1500 leftClick 520,430",        "2000 setCursorPos 40,50"}
+        << FirstPhrase;
+    QTest::newRow("the agent moves the mouse during the send")
+        << "TMTTT" << QStringList{"500 cursorPos 40,50",           "500 setCursorPos 300,400",
+                                  "500 leftClick 300,400",         "1000 setCursorPos 300,400",
+                                  "1000 sendCtrlV " + FirstPhrase, "1500 setCursorPos 520,430",
+                                  "1500 leftClick 520,430",        "2000 setCursorPos 40,50"}
+        << FirstPhrase;
+    QTest::newRow("second press between steps 1 and 2")
+        << "TPTTTT" << QStringList{"500 cursorPos 40,50",       "500 setCursorPos 300,400",
+                                   "500 leftClick 300,400",     "1000 cursorPos 300,400",
+                                   "1000 setCursorPos 300,400", "1000 leftClick 300,400",
+                                   "1500 setCursorPos 300,400", "1500 sendCtrlV " + SecondPhrase,
+                                   "2000 setCursorPos 520,430", "2000 leftClick 520,430",
+                                   "2500 setCursorPos 300,400"}
+        << SecondPhrase;
+}
+
+void TestPanelSend::automaticSend() {
+    QFETCH(QString, script);
+    QFETCH(QStringList, expected);
+    QFETCH(QString, pasted);
+    Panel p(2);
+    p.press(3);
+    QVERIFY(p.bl->Tim2->Enabled());
+    QCOMPARE(p.bl->Tim2->Interval(), 500);
+    OkForm& ok = p.badge();
+    for (QChar c : script) {
+        if (c == QLatin1Char('P')) {
+            p.press(8);
+            continue;
+        }
+        if (c == QLatin1Char('M')) {
+            p.h.desk.placeCursor({700, 700});
+            continue;
+        }
+        p.h.desk.advance(500);
+        QVERIFY(p.bl->Tim2->Enabled());
+        p.bl->Tim2_Timer();
+        // The badge marks the point just used, then goes with the send.
+        if (p.h.prog->SendStep == 3) {
+            QVERIFY(ok.isVisible());
+            QCOMPARE(QPoint(ok.Left(), ok.Top()), Point1 * 15);
+        } else if (p.h.prog->SendStep == 4) {
+            QVERIFY(ok.isVisible());
+            QCOMPARE(QPoint(ok.Left(), ok.Top()), Point2 * 15);
+        }
+    }
+    QVERIFY(!p.bl->Tim2->Enabled());
+    QVERIFY(!ok.isVisible());
+    QCOMPARE(p.trace(), expected);
+    QCOMPARE(p.h.desk.pastes().size(), 1);
+    QCOMPARE(p.h.desk.pastes().first().text, pasted);
+    QVERIFY(p.syncedBeforeEachClick());
+    QVERIFY(!p.bl->TimIF->Enabled());
+    QVERIFY(!p.bl->Tim1->Enabled());
+}
+
+void TestPanelSend::refusedPointCancelsAutomaticPart_data() {
+    QTest::addColumn<bool>("onButton1"); // point 1 on the red crosshair button
+    QTest::addColumn<bool>("onButton2"); // point 2 on the blue one
+    QTest::addColumn<bool>("windowShown");
+    QTest::addColumn<bool>("sends");
+
+    QTest::newRow("point 1 refused") << true << false << true << false;
+    QTest::newRow("point 2 refused") << false << true << true << false;
+    QTest::newRow("both refused, both warned") << true << true << true << false;
+    QTest::newRow("window closed: nothing refused") << true << true << false << true;
+}
+
+void TestPanelSend::refusedPointCancelsAutomaticPart() {
+    QFETCH(bool, onButton1);
+    QFETCH(bool, onButton2);
+    QFETCH(bool, windowShown);
+    QFETCH(bool, sends);
+    Panel p(2);
+    TszForm& tsz = p.h.prog->Tsz();
+    if (windowShown) p.h.prog->Tsz.Show();
+    const QPoint origin(tsz.Left() / 15, tsz.Top() / 15);
+    store::Store& s = p.h.prog->store;
+    if (onButton1) {
+        const QPoint c = origin + tsz.An(2).geometry().center();
+        s.Point1X = c.x();
+        s.Point1Y = c.y();
+    }
+    if (onButton2) {
+        const QPoint c = origin + tsz.An(3).geometry().center();
+        s.Point2X = c.x();
+        s.Point2Y = c.y();
+    }
+    p.press(3);
+    QCOMPARE(p.bl->Tim2->Enabled(), sends);
+    QCOMPARE(tsz.ImEro1->Visible(), windowShown && onButton1);
+    QCOMPARE(tsz.ImEro2->Visible(), windowShown && onButton2);
+    QCOMPARE(p.h.desk.clipboardText(), FirstPhrase);
+    QVERIFY(p.badge().isVisible());
+    QCOMPARE(p.h.desk.count(QStringLiteral("leftClick")), 0);
+    QCOMPARE(p.h.desk.count(QStringLiteral("sendCtrlV")), 0);
+    QVERIFY(!p.bl->TimIF->Enabled());
+}
+
+void TestPanelSend::damagedSendModeOnlyCopies_data() {
+    QTest::addColumn<int>("mode");
+    QTest::newRow("0") << 0;
+    QTest::newRow("7") << 7;
+    QTest::newRow("negative") << -1;
+}
+
+void TestPanelSend::damagedSendModeOnlyCopies() {
+    QFETCH(int, mode);
+    Panel p(mode);
+    p.press(8);
+    QCOMPARE(p.h.desk.clipboardText(), SecondPhrase);
+    QVERIFY(p.badge().isVisible());
+    QVERIFY(!p.bl->TimIF->Enabled());
+    QVERIFY(!p.bl->Tim1->Enabled());
+    QVERIFY(!p.bl->Tim2->Enabled());
+    QCOMPARE(p.h.desk.count(QStringLiteral("sendCtrlV")), 0);
+    QCOMPARE(p.h.desk.count(QStringLiteral("leftClick")), 0);
+    QVERIFY(p.h.errors.isEmpty());
+}
+
+QTEST_MAIN(TestPanelSend)
+#include "tst_panel_send.moc"
