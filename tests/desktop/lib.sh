@@ -165,7 +165,9 @@ rd_wait_window() {
       --role)
         id=""
         # every window, so that it works with and without a window manager
-        for w in $(xwininfo -root -tree 2>/dev/null | grep -oE '^ +0x[0-9a-f]+' || true); do
+        # client windows only (those with a WM_CLASS), so that one pass is quick
+        for w in $(xwininfo -root -tree 2>/dev/null | grep -E '\("[^"]*" "[^"]*"\)' |
+          grep -oE '^ +0x[0-9a-f]+' || true); do
           value=$(xprop -id "$w" WM_WINDOW_ROLE 2>/dev/null | sed -n 's/^WM_WINDOW_ROLE(STRING) = "\(.*\)"$/\1/p')
           if [ -n "$value" ] && [[ "$value" =~ $pattern ]]; then id=$w; break; fi
         done
