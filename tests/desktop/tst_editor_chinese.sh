@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# The phrase editor on a real X server: opened from the panel's edit icon it
+# takes the keyboard, Chinese text arrives the way Qt's X input path delivers
+# committed text, the save writes the slot in GBK, and the row shows it.
+. "$(dirname "$0")/lib.sh"
+rd_ensure_display
+
+export XDG_DATA_HOME="$RD_TMP/data"
+data="$XDG_DATA_HOME/Replydeck"
+replydeck=$(rd_bin replydeck)
+
+geometry() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF}
+    /Width:/{w=$NF} /Height:/{h=$NF} END{print x, y, w, h}'
+}
+viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+wait_viewable() {
+  for _ in $(seq 100); do viewable "$1" && return 0; sleep 0.05; done
+  rd_fail "window $1 ($2) never became viewable"
+}
+# Slot k of a phrase file as hex: its 200 bytes from offset k*200-1.
+slot_hex() {
+  dd if="$1" bs=1 skip=$(($2 * 200 - 1)) count=200 status=none | od -An -tx1 -v | tr -d ' \n'
+}
+
+rd_start "$RD_TMP/replydeck.out" "$replydeck"
+panel=$(rd_wait_window --role "^bl$" 10)
+wait_viewable "$panel" panel
+read -r px py _ _ < <(geometry "$panel")
+sleep 0.3
+
+# Set button 1, then the pointer onto row 3's text: the edit icon comes
+# beside the row (left 81, top 16*2-1 = 31 inside the panel).
+rd_click $((px + 32)) $((py + 412))
+sleep 0.3
+xdotool mousemove --sync $((px + 124)) $((py + 39))
+sleep 0.3
+rd_click $((px + 91)) $((py + 38))
+
+editor=$(rd_wait_window --role "^ED$" 5)
+wait_viewable "$editor" editor
+rd_assert_eq "$((px + 20)) $((py + 31 + 16)) 186 140" "$(geometry "$editor")" "editor place and size"
+# The keyboard is the editor's: typing lands in its text box without a click.
+for _ in $(seq 40); do
+  [ "$(xdotool getwindowfocus)" = "$((editor))" ] && break
+  sleep 0.05
+done
+rd_assert_eq "$((editor))" "$(xdotool getwindowfocus)" "window with the keyboard focus"
+
+phrase='您好，欢迎光临小店'
+xdotool key --clearmodifiers ctrl+a BackSpace
+# xdotool binds each character's keysym to a spare key: the X server then
+# delivers the committed character as Qt's X input path does. One character
+# at a time, as the client must see each key mapping before the next one.
+for ((i = 0; i < ${#phrase}; i++)); do
+  xdotool type --delay 30 -- "${phrase:i:1}"
+  sleep 0.08
+done
+sleep 0.3
+
+# Save: the picture at 53,121 inside the editor.
+read -r ex ey _ _ < <(geometry "$editor")
+rd_click $((ex + 93)) $((ey + 129))
+for _ in $(seq 60); do viewable "$editor" || break; sleep 0.05; done
+viewable "$editor" && rd_fail "the editor is still open after saving"
+
+expected=$(printf '%s' "$phrase" | iconv -f UTF-8 -t GBK | od -An -tx1 -v | tr -d ' \n')
+stored=$(slot_hex "$data/Data1.dat" 3)
+rd_assert_eq "$expected" "${stored:0:${#expected}}" "GBK bytes of slot 3 in Data1.dat"
+rest=${stored:${#expected}}
+[[ "$rest" =~ ^(20)+$ ]] || rd_fail "slot 3 is not padded with blanks after the phrase: $rest"
+
+# The row shows the stored phrase: pressing it puts exactly that on the clipboard.
+xdotool mousemove --sync $((px + 124)) $((py + 39))
+sleep 0.2
+rd_click $((px + 124)) $((py + 39))
+sleep 0.3
+rd_assert_eq "$phrase" "$(rd_clipboard)" "text of row 3 after the save"
+
+kill -0 "$RD_LAST_PID" || rd_fail "Replydeck ended"
+echo "PASS"
