@@ -98,15 +98,12 @@ QByteArray encodeIconv(QStringView text) {
     Iconv cd(IconvName, "UTF-32LE");
     QByteArray out;
     out.reserve(text.size() * 2);
-    // toUcs4() turns lone surrogates into U+FFFD, which code page 936 lacks.
+    // toUcs4() turns lone surrogates into U+FFFD, which code page 936 lacks,
+    // so they come out as '?' like any other character it cannot hold.
     const QList<uint> codePoints = text.toUcs4();
     for (const uint cp : codePoints) {
         if (!cd.ok()) { // no converter at all: keep ASCII, nothing else
             out += cp < 0x80 ? static_cast<char>(cp) : '?';
-            continue;
-        }
-        if (cp == 0xFFFD) {
-            out += '?';
             continue;
         }
         char in[4];

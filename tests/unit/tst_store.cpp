@@ -488,8 +488,9 @@ void TestStore::saveSlotFailure() {
         dataDir = dir.file("plain/sub/");
         path = dataDir + "Data2.dat";
     } else {
-        // The file ends inside slot 30, so its write must grow the file.
-        QVERIFY(writeFile(path, QByteArray(5000, 'q')));
+        // The file ends inside slot 30 (offsets 5999..6198): the write
+        // overwrites 101 bytes and grows the file before the limit stops it.
+        QVERIFY(writeFile(path, QByteArray(6100, 'q')));
     }
     const QByteArray before = readAll(path);
 
@@ -499,7 +500,7 @@ void TestStore::saveSlotFailure() {
     bool saved;
     {
         std::optional<FileSizeLimit> limit;
-        if (setup == "size limit") limit.emplace(6000); // slot 30 ends at 6199
+        if (setup == "size limit") limit.emplace(6150);
         saved = store.saveSlot(2, 30, QStringLiteral("after"), &err);
     }
     QVERIFY(!saved);
@@ -509,7 +510,7 @@ void TestStore::saveSlotFailure() {
     QVERIFY(err.text().contains(path));
     QCOMPARE(readAll(path), before);
     if (setup == "size limit") {
-        QCOMPARE(QFileInfo(path).size(), 5000);
+        QCOMPARE(QFileInfo(path).size(), 6100);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Data2.dat"});
     }
 }
