@@ -64,8 +64,10 @@ void BlForm::AnKs(int n) {
     for (int k = 1; k <= RowCount; ++k) {
         forms::Label& text = L1(k);
         text.show();
-        text.Move(prog.RowX + TextIndent, prog.RowY, 5, 12);
-        text.SetAutoSize(true);
+        // Row labels size themselves to their text from start-up on and a new
+        // caption refits them, so only the place is set here: measuring the
+        // same text twice per row is most of what switching sets costs.
+        text.Move(prog.RowX + TextIndent, prog.RowY);
         text.SetBackStyle(0);
         text.ZOrder();
 
