@@ -53,19 +53,22 @@ void TuoForm::Form_MouseDown() {
     std::int32_t& x = point == 1 ? s.Point1X : s.Point2X;
     std::int32_t& y = point == 1 ? s.Point1Y : s.Point2Y;
     const std::int32_t oldX = x;
-    x = prog.CursorPos.x();
-    y = prog.CursorPos.y();
+    const std::int32_t newX = prog.CursorPos.x();
+    const std::int32_t newY = prog.CursorPos.y();
     const int posX = point == 1 ? 10 : 20;
     const int posY = posX + 5;
 
     store::Error err;
-    bool kept = s.writeMouseField(posX, x, &err);
-    if (kept && !s.writeMouseField(posY, y, &err)) {
+    bool kept = s.writeMouseField(posX, newX, &err);
+    if (kept && !s.writeMouseField(posY, newY, &err)) {
         // Half a point on disk would be a point nobody recorded: put the
         // old X back.
         s.writeMouseField(posX, oldX);
         kept = false;
     }
+    // The point serves this run whether or not it could be kept.
+    x = newX;
+    y = newY;
     if (kept) {
         ImTs->show();
         TimEnd->SetEnabled(true);
