@@ -82,6 +82,21 @@ QByteArray seededFile(const PhraseTable& table, int count) {
     return content;
 }
 
+void fillDefaults(Store& store, int n) {
+    switch (n) {
+    case 1:
+        return store.s1Xs();
+    case 2:
+        return store.s2Xs();
+    case 3:
+        return store.s3Xs();
+    case 4:
+        return store.s4Xs();
+    default:
+        return store.s5Xs();
+    }
+}
+
 bool readSlots(Store& store, int n, int count, bool skipFailures, Error* err) {
     store.DataFile = store.DataDir + Store::fileName(n);
     io::Reader file;
@@ -210,9 +225,7 @@ void Store::ShuTop() {
         for (int n = 1; n <= 5; ++n) {
             DataFile = DataDir + fileName(n);
             if (!io::exists(DataFile)) {
-                void (Store::*const defaults[])() = {&Store::s1Xs, &Store::s2Xs, &Store::s3Xs,
-                                                     &Store::s4Xs, &Store::s5Xs};
-                (this->*defaults[n - 1])();
+                fillDefaults(*this, n);
                 if (!io::createFile(DataFile, seededFile(table(n), SetSlots), &err))
                     throw Failure(err);
             }
