@@ -64,11 +64,16 @@ void Control::Move(int left, int top, int width, int height) {
 void Control::setVisible(bool visible) {
     const bool was = isVisibleTo(parentWidget());
     QWidget::setVisible(visible);
-    if (was != visible) changed();
+    if (was != visible) reshape();
 }
 
 void Control::changed() {
     update();
+    // What a hidden control shows cannot change the window's shape.
+    if (isVisible()) reshape();
+}
+
+void Control::reshape() {
     if (auto* f = qobject_cast<Form*>(window())) f->invalidateShape();
 }
 
@@ -103,14 +108,35 @@ void Control::resizeEvent(QResizeEvent*) {
 
 Image::Image(QWidget* parent) : Control(parent) {}
 
+namespace {
+bool hasKeyColour(const QPixmap& p) {
+    const QImage img = p.toImage().convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < img.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        for (int x = 0; x < img.width(); ++x)
+            if ((line[x] | 0xFF000000) == KeyColour) return true;
+    }
+    return false;
+}
+} // namespace
+
 void Image::SetPicture(const QPixmap& p) {
+    // Swapping one solid frame for another of the same size (an animation)
+    // leaves the window's shape as it is: repaint only.
+    const bool solid = !p.isNull() && !hasKeyColour(p);
+    const bool sameShape = solid && solidPicture_ && p.size() == picture_.size();
     picture_ = p;
-    changed();
+    solidPicture_ = solid;
+    if (sameShape)
+        update();
+    else
+        changed();
 }
 
 void Image::copyFrom(const Image& o) {
     setGeometry(o.geometry());
     picture_ = o.picture_;
+    solidPicture_ = o.solidPicture_;
 }
 
 void Image::paintEvent(QPaintEvent*) {
@@ -418,9 +444,42 @@ void Form::rebuildShape() {
     shapePending_ = false;
     if (!keyed_) return;
     ++shapeRebuilds_;
-    const QPixmap shot = grab();
-    const QBitmap mask = shot.createMaskFromColor(QColor::fromRgb(KeyColour), Qt::MaskInColor);
-    setMask(QRegion(mask));
+    setMask(shapeOf(grab().toImage()));
+}
+
+QRegion shapeOf(const QImage& picture) {
+    const QImage img = picture.convertToFormat(QImage::Format_RGB32);
+    // Runs of solid pixels, one band per row; a row equal to the one above
+    // only makes that band taller, which keeps the region small.
+    std::vector<QRect> rects;
+    std::vector<std::pair<int, int>> runs, previous;
+    qsizetype previousStart = 0;
+    for (int y = 0; y < img.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        runs.clear();
+        for (int x = 0; x < img.width();) {
+            if ((line[x] | 0xFF000000) == KeyColour) {
+                ++x;
+                continue;
+            }
+            const int start = x;
+            while (x < img.width() && (line[x] | 0xFF000000) != KeyColour)
+                ++x;
+            runs.emplace_back(start, x - start);
+        }
+        if (!runs.empty() && runs == previous) {
+            for (qsizetype i = previousStart; i < qsizetype(rects.size()); ++i)
+                rects[size_t(i)].setHeight(rects[size_t(i)].height() + 1);
+            continue;
+        }
+        previousStart = qsizetype(rects.size());
+        for (const auto& [x, w] : runs)
+            rects.emplace_back(x, y, w, 1);
+        previous.swap(runs);
+    }
+    QRegion region;
+    region.setRects(rects.data(), int(rects.size()));
+    return region;
 }
 
 void Form::stopTimers() {

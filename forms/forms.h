@@ -38,6 +38,9 @@ QPixmap skin(const QString& name, QSize fallbackSize = {});
 // Lets pending window events run once.
 void DoEvents();
 
+// The solid part of a picture: every pixel that is not the key colour.
+QRegion shapeOf(const QImage& picture);
+
 using Handler = std::function<void()>;
 
 // Base of every control: pixel geometry inside its container, mouse handlers
@@ -64,8 +67,9 @@ public:
     Handler MouseUp;
 
     void setVisible(bool visible) override;
-    // Tells the window that its shape must be rebuilt.
+    // Repaints, and tells the window that its shape must be rebuilt.
     void changed();
+    void reshape();
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;
@@ -91,6 +95,7 @@ protected:
 
 private:
     QPixmap picture_;
+    bool solidPicture_ = false;
 };
 
 // Label control.

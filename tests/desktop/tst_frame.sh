@@ -28,7 +28,7 @@ first=$RD_LAST_PID
 # The splash lives about a second: look for it by its size and place at once.
 found=""
 for _ in $(seq 200); do
-  if xwininfo -root -tree | grep -qE '"Replydeck".* 100x98[+-][0-9]+[+-][0-9]+ +[+]599[+]487'; then found=1; break; fi
+  if xwininfo -root -tree | grep -E '"Replydeck".* 100x98[+-][0-9]+[+-][0-9]+ +[+]599[+]487' >/dev/null; then found=1; break; fi
   sleep 0.02
 done
 [ -n "$found" ] || rd_fail "no 100x98 splash at 599,487: $(xwininfo -root -tree | grep Replydeck)"

@@ -36,6 +36,8 @@ private Q_SLOTS:
     void shapeLeavesOutKeyColour();
     void shapeFollowsLabelBackground();
     void shapeRebuildsAreCoalesced();
+    void animationFramesKeepTheShape_data();
+    void animationFramesKeepTheShape();
     void textBoxLimit_data();
     void textBoxLimit();
     void textBoxLineBreaksAreCrLf();
@@ -133,9 +135,10 @@ void TestForms::shapeRebuildsAreCoalesced() {
     Window w;
     w.Move(0, 0, 100 * 15, 100 * 15);
     w.SetKeyColour();
+    Label* l = new Label(&w);
+    w.show();
     QCoreApplication::processEvents();
     const int before = w.shapeRebuilds();
-    Label* l = new Label(&w);
     for (int i = 0; i < 20; ++i) {
         l->Move(i, i, 10, 10);
         l->SetCaption(QString::number(i));
@@ -143,6 +146,39 @@ void TestForms::shapeRebuildsAreCoalesced() {
     QCOMPARE(w.shapeRebuilds(), before);
     QCoreApplication::processEvents();
     QCOMPARE(w.shapeRebuilds(), before + 1);
+}
+
+void TestForms::animationFramesKeepTheShape_data() {
+    QTest::addColumn<bool>("visible");
+    QTest::addColumn<bool>("secondHasKey");
+    QTest::addColumn<int>("rebuilds");
+    QTest::newRow("solid frame for solid frame") << true << false << 0;
+    QTest::newRow("frame with see-through pixels") << true << true << 1;
+    QTest::newRow("hidden control") << false << true << 0;
+}
+
+void TestForms::animationFramesKeepTheShape() {
+    QFETCH(bool, visible);
+    QFETCH(bool, secondHasKey);
+    QFETCH(int, rebuilds);
+    Window w;
+    w.Move(0, 0, 100 * 15, 100 * 15);
+    w.SetKeyColour();
+    Image* icon = new Image(&w);
+    icon->Move(10, 10, 20, 16);
+    icon->SetPicture(filled({20, 16}, Qt::darkRed));
+    icon->setVisible(visible);
+    w.show();
+    QCoreApplication::processEvents();
+    const int before = w.shapeRebuilds();
+    QPixmap next = filled({20, 16}, Qt::yellow);
+    if (secondHasKey) {
+        QPainter p(&next);
+        p.fillRect(0, 0, 5, 5, QColor::fromRgb(KeyColour));
+    }
+    icon->SetPicture(next);
+    QCoreApplication::processEvents();
+    QCOMPARE(w.shapeRebuilds() - before, rebuilds);
 }
 
 void TestForms::textBoxLimit_data() {
