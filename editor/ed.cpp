@@ -51,10 +51,11 @@ void EdForm::Form_Load() {
 }
 
 void EdForm::Open(Program& prog, int leftTw, int topTw, const QString& text) {
-    prog.ED.Show();
+    // Placed and filled before it is shown, so it never flashes at 0, 0.
     EdForm& ed = prog.ED();
     ed.Move(leftTw, topTw, EditorWidthTw, EditorHeightTw);
     ed.Text2->SetText(text);
+    prog.ED.Show();
     ed.takeKeyboard();
     prog.bl().TimHD->SetEnabled(false);
     if (BlBForm* library = prog.blB.get()) library->SetEnabled(false);

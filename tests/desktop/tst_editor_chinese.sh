@@ -23,6 +23,36 @@ slot_hex() {
   dd if="$1" bs=1 skip=$(($2 * 200 - 1)) count=200 status=none | od -An -tx1 -v | tr -d ' \n'
 }
 
+# Gives each character of $1 a key of its own, on keys the keymap leaves
+# unused, and prints the keysym names to press. Binding them all before the
+# program reads the keymap means no character can race a key remapping.
+bind_characters() {
+  local km="$RD_TMP/keymap.xkb" free lines="" names="" c hex i=0
+  xkbcomp -xkb "$DISPLAY" "$km" 2>/dev/null || rd_fail "cannot read the keymap"
+  mapfile -t free < <(comm -23 \
+    <(awk '/^xkb_keycodes/,/^};/' "$km" | grep -oE '<[A-Z0-9]+> *= *[0-9]+;' |
+      grep -oE '<[A-Z0-9]+>' | sort -u) \
+    <(awk '/^xkb_symbols/,/^};/' "$km" | grep -oE 'key +<[A-Z0-9]+>' |
+      grep -oE '<[A-Z0-9]+>' | sort -u))
+  for ((n = 0; n < ${#1}; n++)); do
+    c=${1:n:1}
+    hex=$(printf '%s' "$c" | iconv -f UTF-8 -t UTF-32BE | od -An -tx1 | tr -d ' \n' | sed 's/^0*//')
+    hex=${hex^^}
+    if [[ " $names " != *" U$hex "* ]]; then
+      ((i < ${#free[@]})) || rd_fail "no unused key left for '$c'"
+      lines+="    key ${free[i]} { [ U$hex ] };"$'\n'
+      i=$((i + 1))
+    fi
+    names+=" U$hex"
+  done
+  awk -v add="$lines" '/^xkb_symbols/{s=1} s && /^};/{printf "%s", add; s=0} {print}' "$km" >"$km.new"
+  xkbcomp "$km.new" "$DISPLAY" 2>/dev/null || rd_fail "cannot load the keymap"
+  echo "$names"
+}
+
+phrase='您好，欢迎光临小店'
+keys=$(bind_characters "$phrase")
+
 rd_start "$RD_TMP/replydeck.out" "$replydeck"
 panel=$(rd_wait_window --role "^bl$" 10)
 wait_viewable "$panel" panel
@@ -39,6 +69,10 @@ rd_click $((px + 91)) $((py + 38))
 
 editor=$(rd_wait_window --role "^ED$" 5)
 wait_viewable "$editor" editor
+for _ in $(seq 40); do
+  [ "$(geometry "$editor")" = "$((px + 20)) $((py + 31 + 16)) 186 140" ] && break
+  sleep 0.05
+done
 rd_assert_eq "$((px + 20)) $((py + 31 + 16)) 186 140" "$(geometry "$editor")" "editor place and size"
 # The keyboard is the editor's: typing lands in its text box without a click.
 for _ in $(seq 40); do
@@ -47,15 +81,11 @@ for _ in $(seq 40); do
 done
 rd_assert_eq "$((editor))" "$(xdotool getwindowfocus)" "window with the keyboard focus"
 
-phrase='您好，欢迎光临小店'
 xdotool key --clearmodifiers ctrl+a BackSpace
-# xdotool binds each character's keysym to a spare key: the X server then
-# delivers the committed character as Qt's X input path does. One character
-# at a time, as the client must see each key mapping before the next one.
-for ((i = 0; i < ${#phrase}; i++)); do
-  xdotool type --delay 30 -- "${phrase:i:1}"
-  sleep 0.08
-done
+# Keys whose keysyms are the characters themselves: the X server delivers
+# the committed characters the way Qt's X input path receives them.
+# shellcheck disable=SC2086
+xdotool key --delay 30 $keys
 sleep 0.3
 
 # Save: the picture at 53,121 inside the editor.
@@ -73,7 +103,7 @@ rest=${stored:${#expected}}
 # The row shows the stored phrase: pressing it puts exactly that on the clipboard.
 xdotool mousemove --sync $((px + 124)) $((py + 39))
 sleep 0.2
-rd_click $((px + 124)) $((py + 39))
+xdotool click 1
 sleep 0.3
 rd_assert_eq "$phrase" "$(rd_clipboard)" "text of row 3 after the save"
 

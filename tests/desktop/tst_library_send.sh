@@ -49,7 +49,7 @@ sleep 0.3
 # Row 2's phrase: the viewport at 4,19, the phrase cell at 20,1+14.
 xdotool mousemove --sync $((lx + 60)) $((ly + 19 + 15 + 6))
 sleep 0.1
-rd_click $((lx + 60)) $((ly + 19 + 15 + 6))
+xdotool click 1
 sleep 0.3
 rd_assert_eq "添加语句-2" "$(rd_clipboard)" "clipboard after pressing library row 2"
 # The paste waits for the agent's next click, watched from half a second on.
