@@ -489,7 +489,9 @@ void Form::stopTimers() {
 
 void Form::Drag(Handler done) {
     dragging_ = true;
-    dragOffset_ = QCursor::pos() - pos();
+    // Where the face was pressed, in window coordinates: the window's own
+    // idea of its position can lag behind a window manager's reparenting.
+    dragOffset_ = pressPos_;
     dragDone_ = std::move(done);
 }
 
@@ -499,7 +501,8 @@ void Form::paintEvent(QPaintEvent*) {
     if (!picture_.isNull()) p.drawPixmap(0, 0, picture_);
 }
 
-void Form::mousePressEvent(QMouseEvent*) {
+void Form::mousePressEvent(QMouseEvent* e) {
+    pressPos_ = e->position().toPoint();
     Form_MouseDown();
 }
 

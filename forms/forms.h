@@ -309,6 +309,7 @@ private:
     int shapeRebuilds_ = 0;
     bool dragging_ = false;
     QPoint dragOffset_;
+    QPoint pressPos_;
     Handler dragDone_;
     bool prepared_ = false;
 };
