@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# The panel's exit button on a real X server: it stores where the panel
+# stands, every window goes and the program ends; the next start opens the
+# panel at that place.
+. "$(dirname "$0")/lib.sh"
+rd_ensure_display
+
+export XDG_DATA_HOME="$RD_TMP/data"
+data="$XDG_DATA_HOME/Replydeck"
+replydeck=$(rd_bin replydeck)
+
+geometry() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF}
+    /Width:/{w=$NF} /Height:/{h=$NF} END{print x, y, w, h}'
+}
+viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+wait_viewable() {
+  for _ in $(seq 100); do viewable "$1" && return 0; sleep 0.05; done
+  rd_fail "window $1 ($2) never became viewable"
+}
+# Windows of process PID that are mapped.
+mapped_windows_of() {
+  local w n=0
+  for w in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null || true); do
+    viewable "$w" && n=$((n + 1))
+  done
+  echo "$n"
+}
+
+rd_start "$RD_TMP/first.out" "$replydeck"
+first=$RD_LAST_PID
+panel=$(rd_wait_window --role "^bl$" 10)
+wait_viewable "$panel" panel
+rd_assert_eq "600 100 349 484" "$(geometry "$panel")" "panel on a first start"
+sleep 0.3
+
+# Open the settings menu so that more than one window is up at the exit.
+rd_click 607 535
+menu=$(rd_wait_window --role "^zHlp$" 5)
+wait_viewable "$menu" menu
+
+# Drag the panel by its face to 460,230.
+xdotool mousemove --sync 640 555 mousedown 1
+xdotool mousemove --sync 600 600
+xdotool mousemove --sync 500 685
+xdotool mouseup 1
+sleep 0.3
+after=$(geometry "$panel")
+[ "$after" = "-140 130 349 484" ] &&
+  rd_fail "panel after the drag: moved by the pointer's way from 0,0, so the program took its panel to stand at 0,0 while it stood at 600,100"
+rd_assert_eq "460 230 349 484" "$after" "panel after the drag"
+
+# The exit button: button 7 at 4,459 (18 x 18).
+rd_click $((460 + 13)) $((230 + 468))
+for _ in $(seq 60); do kill -0 "$first" 2>/dev/null || break; sleep 0.05; done
+kill -0 "$first" 2>/dev/null && rd_fail "the program is still running after the exit button"
+wait "$first" && status=0 || status=$?
+rd_assert_eq 0 "$status" "exit status"
+rd_assert_eq "cc010000e6000000" "$(od -An -tx1 "$data/Top.dat" | tr -d ' \n')" \
+  "Top.dat: 460 and 230 as little-endian 32-bit numbers"
+
+rd_start "$RD_TMP/second.out" "$replydeck"
+second=$RD_LAST_PID
+panel=$(rd_wait_window --role "^bl$" 10)
+wait_viewable "$panel" panel
+rd_assert_eq "460 230 349 484" "$(geometry "$panel")" "panel on the next start"
+kill -0 "$second" 2>/dev/null || rd_fail "the second start ended"
+rd_assert_eq 1 "$(mapped_windows_of "$second")" "windows shown after the next start"
+echo "PASS"
