@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs whatever Debian packages are missing, then configures and builds.
 # Usage: scripts/setup.sh [build-dir] [extra cmake arguments...]
+# RD_BUILD_TARGETS, when set, names the targets to build (default: all).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build}
@@ -23,4 +24,5 @@ if ((${#missing[@]})); then
 fi
 
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-cmake --build "$build" -j"$(nproc)"
+# shellcheck disable=SC2086
+cmake --build "$build" -j"$(nproc)" ${RD_BUILD_TARGETS:+--target $RD_BUILD_TARGETS}

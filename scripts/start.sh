@@ -3,7 +3,7 @@
 # private virtual display (with a screenshot) when there is none.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-"$here/scripts/setup.sh" "$here/build"
+RD_BUILD_TARGETS=replydeck "$here/scripts/setup.sh" "$here/build"
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
   exec "$here/build/replydeck"
 fi
