@@ -70,7 +70,18 @@ void Control::setVisible(bool visible) {
 void Control::changed() {
     update();
     // What a hidden control shows cannot change the window's shape.
-    if (isVisible()) reshape();
+    if (isVisible() && !overSolidPicture()) reshape();
+}
+
+bool Control::overSolidPicture() const {
+    return false;
+}
+
+bool Label::overSolidPicture() const {
+    // A label draws no key colour; lying wholly on a solid picture it can
+    // change what shows but never where the window is see-through.
+    const auto* box = qobject_cast<const PictureBox*>(parentWidget());
+    return box && box->Solid() && QRect(QPoint(0, 0), box->Surface().size()).contains(geometry());
 }
 
 void Control::reshape() {
@@ -218,6 +229,7 @@ PictureBox::PictureBox(QWidget* parent) : Control(parent) {}
 
 void PictureBox::SetPicture(const QPixmap& p) {
     surface_ = p.toImage().convertToFormat(QImage::Format_RGB32);
+    solid_ = !surface_.isNull() && !hasKeyColour(p);
     changed();
 }
 
@@ -398,12 +410,21 @@ void Form::place() {
     if (resized) invalidateShape();
 }
 
+// Qt's idea of a top-level window's position can be stale after a window
+// manager reparents it, so the window keeps its own: set by Move and by the
+// drag, the only two ways the program moves a window.
 int Form::Left() const {
-    return x() == twipsToPixels(leftTw_) ? leftTw_ : x() * TwipsPerPixel;
+    return leftTw_;
 }
 
 int Form::Top() const {
-    return y() == twipsToPixels(topTw_) ? topTw_ : y() * TwipsPerPixel;
+    return topTw_;
+}
+
+void Form::dragTo(QPoint topLeft) {
+    leftTw_ = topLeft.x() * TwipsPerPixel;
+    topTw_ = topLeft.y() * TwipsPerPixel;
+    move(topLeft);
 }
 
 void Form::SetPicture(const QPixmap& p) {
@@ -508,7 +529,7 @@ void Form::mousePressEvent(QMouseEvent* e) {
 
 void Form::mouseMoveEvent(QMouseEvent* e) {
     if (dragging_) {
-        move(e->globalPosition().toPoint() - dragOffset_);
+        dragTo(e->globalPosition().toPoint() - dragOffset_);
         return;
     }
     Form_MouseMove();

@@ -70,6 +70,8 @@ public:
     // Repaints, and tells the window that its shape must be rebuilt.
     void changed();
     void reshape();
+    // True when nothing this control shows can alter the window's shape.
+    virtual bool overSolidPicture() const;
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;
@@ -116,6 +118,7 @@ public:
     void SetAutoSize(bool on);
     void SetFont(const QFont& f);
     void copyFrom(const Label& o);
+    bool overSolidPicture() const override;
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -139,6 +142,8 @@ public:
     // Draws a one-pixel rectangle outline from (x1, y1) to (x2, y2) inclusive.
     void Line(int x1, int y1, int x2, int y2, QColor colour);
     const QImage& Surface() const { return surface_; }
+    // The picture has no key-colour pixel.
+    bool Solid() const { return solid_; }
     // Fractional top for sliding panels: kept as given, shown rounded.
     void SetTopF(double top);
     double TopF() const { return topF_; }
@@ -149,6 +154,7 @@ protected:
 
 private:
     QImage surface_;
+    bool solid_ = false;
     double topF_ = 0;
     bool settingTop_ = false;
 };
@@ -253,6 +259,8 @@ public:
     // moved by other means (a drag) it reads as its pixels times 15.
     int Left() const;
     int Top() const;
+    // Moves the window to a screen pixel position, as a drag does.
+    void dragTo(QPoint topLeft);
     int Width() const { return widthTw_; }
     int Height() const { return heightTw_; }
     void Move(int left, int top);

@@ -38,6 +38,7 @@ private Q_SLOTS:
     void shapeRebuildsAreCoalesced();
     void animationFramesKeepTheShape_data();
     void animationFramesKeepTheShape();
+    void labelsOnSolidPictureKeepTheShape();
     void textBoxLimit_data();
     void textBoxLimit();
     void textBoxLineBreaksAreCrLf();
@@ -75,7 +76,7 @@ void TestForms::windowGeometryInTwips() {
 void TestForms::userMoveUpdatesTwips() {
     Window w;
     w.Move(9000, 1500, 1500, 1500);
-    w.move(601, 90); // as a drag does
+    w.dragTo({601, 90});
     QCOMPARE(w.Left(), 9015);
     QCOMPARE(w.Top(), 1350);
 }
@@ -155,6 +156,28 @@ void TestForms::animationFramesKeepTheShape_data() {
     QTest::newRow("solid frame for solid frame") << true << false << 0;
     QTest::newRow("frame with see-through pixels") << true << true << 1;
     QTest::newRow("hidden control") << false << true << 0;
+}
+
+void TestForms::labelsOnSolidPictureKeepTheShape() {
+    Window w;
+    w.Move(0, 0, 100 * 15, 100 * 15);
+    w.SetKeyColour();
+    PictureBox* list = new PictureBox(&w);
+    list->Move(0, 0, 80, 80);
+    list->SetPicture(filled({60, 60}, Qt::white));
+    Label* inside = new Label(list);
+    inside->Move(1, 1, 50, 13);
+    Label* beyond = new Label(list); // partly past the picture's edge
+    beyond->Move(40, 20, 30, 13);
+    w.show();
+    QCoreApplication::processEvents();
+    const int before = w.shapeRebuilds();
+    inside->SetBackStyle(1);
+    QCoreApplication::processEvents();
+    QCOMPARE(w.shapeRebuilds(), before);
+    beyond->SetBackStyle(1);
+    QCoreApplication::processEvents();
+    QCOMPARE(w.shapeRebuilds(), before + 1);
 }
 
 void TestForms::animationFramesKeepTheShape() {
