@@ -51,6 +51,9 @@ bind_characters() {
 }
 
 phrase='您好，欢迎光临小店'
+# The display may be shared with the tests that follow: give the keys back.
+xkbcomp -xkb "$DISPLAY" "$RD_TMP/original.xkb" 2>/dev/null || rd_fail "cannot read the keymap"
+trap 'xkbcomp "$RD_TMP/original.xkb" "$DISPLAY" 2>/dev/null || true; rd_cleanup' EXIT
 keys=$(bind_characters "$phrase")
 
 rd_start "$RD_TMP/replydeck.out" "$replydeck"
