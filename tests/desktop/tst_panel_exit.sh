@@ -27,11 +27,33 @@ mapped_windows_of() {
   echo "$n"
 }
 
+# Ends the program by its exit button (button 7 at 4,459, 18 x 18) on the
+# panel at X,Y; fails unless it ends with status 0.
+press_exit() {
+  local pid=$1 status
+  rd_click $(($2 + 13)) $(($3 + 468))
+  for _ in $(seq 60); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+  kill -0 "$pid" 2>/dev/null && rd_fail "the program is still running after the exit button"
+  wait "$pid" && status=0 || status=$?
+  rd_assert_eq 0 "$status" "exit status"
+}
+
+# A first start, left at once: the place it opened at is kept.
+rd_start "$RD_TMP/zero.out" "$replydeck"
+zero=$RD_LAST_PID
+panel=$(rd_wait_window --role "^bl$" 10)
+wait_viewable "$panel" panel
+rd_assert_eq "600 100 349 484" "$(geometry "$panel")" "panel on a first start"
+sleep 0.5
+press_exit "$zero" 600 100
+rd_assert_eq "5802000064000000" "$(od -An -tx1 "$data/Top.dat" | tr -d ' \n')" \
+  "Top.dat after an exit where the panel opened: 600 and 100"
+
 rd_start "$RD_TMP/first.out" "$replydeck"
 first=$RD_LAST_PID
 panel=$(rd_wait_window --role "^bl$" 10)
 wait_viewable "$panel" panel
-rd_assert_eq "600 100 349 484" "$(geometry "$panel")" "panel on a first start"
+rd_assert_eq "600 100 349 484" "$(geometry "$panel")" "panel on the second start"
 sleep 0.3
 
 # Open the settings menu so that more than one window is up at the exit.
@@ -50,12 +72,7 @@ after=$(geometry "$panel")
   rd_fail "panel after the drag: moved by the pointer's way from 0,0, so the program took its panel to stand at 0,0 while it stood at 600,100"
 rd_assert_eq "460 230 349 484" "$after" "panel after the drag"
 
-# The exit button: button 7 at 4,459 (18 x 18).
-rd_click $((460 + 13)) $((230 + 468))
-for _ in $(seq 60); do kill -0 "$first" 2>/dev/null || break; sleep 0.05; done
-kill -0 "$first" 2>/dev/null && rd_fail "the program is still running after the exit button"
-wait "$first" && status=0 || status=$?
-rd_assert_eq 0 "$status" "exit status"
+press_exit "$first" 460 230
 rd_assert_eq "cc010000e6000000" "$(od -An -tx1 "$data/Top.dat" | tr -d ' \n')" \
   "Top.dat: 460 and 230 as little-endian 32-bit numbers"
 
