@@ -1,0 +1,217 @@
+// Crosshair costs: one follow tick headless, and on a real X display the
+// processor time while a crosshair follows the pointer at rest and in motion,
+// and how far the cross trails a pointer moving at 1000 px/s.
+//
+// The display part runs when RD_TEST_DISPLAY or DISPLAY names a reachable X
+// server (scripts/test.sh and the desktop tests provide one); otherwise only
+// the headless tick is measured.
+#include "app/program.h"
+#include "autotalk/tuo.h"
+#include "platform/fakedesktop.h"
+#include "platform/x11desktop.h"
+#include "support/testsupport.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <X11/Xlib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <thread>
+#include <vector>
+
+using namespace rd;
+
+namespace {
+
+constexpr double CpuTargetPercent = 2.0;
+constexpr int PointerSpeed = 1000; // pixels per second
+
+double percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const auto i = static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5);
+    return v[i];
+}
+
+double cpuMs(clockid_t clock) {
+    timespec ts{};
+    clock_gettime(clock, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+// Microseconds per follow tick, the pointer moving one pixel per tick.
+void headlessTick() {
+    FakeDesktop desk;
+    test::TempDataDir dir;
+    Program prog(desk, dir.path());
+    prog.showError = [](const QString&) {};
+    desk.placeCursor({100, 100});
+    prog.Tuo1.Show();
+    TuoForm& cross = prog.Tuo1();
+    std::vector<double> moving, still;
+    for (int round = 0; round < 50; ++round) {
+        QElapsedTimer t;
+        t.start();
+        for (int i = 0; i < 200; ++i) {
+            desk.placeCursor({100 + (round * 200 + i) % 900, 300});
+            cross.Tim_Timer();
+        }
+        moving.push_back(static_cast<double>(t.nsecsElapsed()) / 1e3 / 200);
+        desk.clear();
+        t.restart();
+        for (int i = 0; i < 200; ++i)
+            cross.Tim_Timer();
+        still.push_back(static_cast<double>(t.nsecsElapsed()) / 1e3 / 200);
+        desk.clear();
+        QCoreApplication::processEvents();
+    }
+    std::printf("%-44s median %.2f us  p90 %.2f us\n", "follow tick, headless, pointer moving",
+                percentile(moving, 0.5), percentile(moving, 0.9));
+    std::printf("%-44s median %.2f us  p90 %.2f us\n", "follow tick, headless, pointer still",
+                percentile(still, 0.5), percentile(still, 0.9));
+}
+
+// Runs the event loop for ms milliseconds.
+void runFor(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Moves the pointer back and forth along a line at PointerSpeed on its own
+// X connection and samples, every few milliseconds, how far the cross's
+// centre lies behind the pointer.
+struct Mover {
+    Window crossWindow = 0;
+    int durationMs = 0;
+    int periodMs = 1; // how often the pointer reports a new position
+    std::vector<double> trail;
+    double cpuMs = 0; // this thread's own processor time
+    bool ok = false;
+
+    void run() {
+        Display* d = XOpenDisplay(nullptr);
+        if (!d) return;
+        const Window root = XDefaultRootWindow(d);
+        const int left = 200, right = 1000;
+        const double cpu0 = ::cpuMs(CLOCK_THREAD_CPUTIME_ID);
+        const auto start = std::chrono::steady_clock::now();
+        int sample = 0;
+        for (;;) {
+            const auto now = std::chrono::steady_clock::now();
+            const double ms = std::chrono::duration<double, std::milli>(now - start).count();
+            if (ms >= durationMs) break;
+            // A triangle wave: left → right → left at PointerSpeed.
+            const int span = right - left;
+            const int travelled = static_cast<int>(ms * PointerSpeed / 1000.0) % (2 * span);
+            const int x = left + (travelled < span ? travelled : 2 * span - travelled);
+            XWarpPointer(d, None, root, 0, 0, 0, 0, x, 400);
+            XFlush(d);
+            if ((++sample * periodMs) % 4 == 0 && ms > 200) {
+                int wx = 0, wy = 0;
+                Window child = 0;
+                if (XTranslateCoordinates(d, crossWindow, root, 0, 0, &wx, &wy, &child))
+                    trail.push_back(std::abs(x - (wx + TuoForm::Centre)));
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(periodMs));
+        }
+        cpuMs = ::cpuMs(CLOCK_THREAD_CPUTIME_ID) - cpu0;
+        XCloseDisplay(d);
+        ok = true;
+    }
+};
+
+struct Motion {
+    double cpuPercent;
+    std::vector<double> trail;
+};
+
+// The cross following a pointer that reports a new position every periodMs.
+bool measureMotion(TuoForm& cross, int periodMs, Motion& out) {
+    Mover mover;
+    mover.crossWindow = static_cast<Window>(cross.winId());
+    mover.durationMs = 5000;
+    mover.periodMs = periodMs;
+    const double cpu0 = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
+    std::thread thread([&mover] { mover.run(); });
+    runFor(mover.durationMs + 100);
+    thread.join();
+    if (!mover.ok) return false;
+    // The mover's own thread stands in for the agent's hand: not counted.
+    out.cpuPercent =
+        (cpuMs(CLOCK_PROCESS_CPUTIME_ID) - cpu0 - mover.cpuMs) * 100.0 / (mover.durationMs + 100);
+    out.trail = std::move(mover.trail);
+    return true;
+}
+
+int displayPart(bool& withinTarget) {
+    X11Desktop desk;
+    test::TempDataDir dir;
+    Program prog(desk, dir.path());
+    prog.showError = [](const QString& m) { std::printf("error: %s\n", qPrintable(m)); };
+    desk.setCursorPos(400, 400);
+    prog.Tuo1.Show();
+    TuoForm& cross = prog.Tuo1();
+    runFor(500); // mapped, shaped, settled
+
+    const int restMs = 5000;
+    const double cpu0 = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
+    runFor(restMs);
+    const double restPercent = (cpuMs(CLOCK_PROCESS_CPUTIME_ID) - cpu0) * 100.0 / restMs;
+    std::printf("%-44s %.2f %% of one core over %d s\n", "following, pointer at rest", restPercent,
+                restMs / 1000);
+
+    withinTarget = restPercent < CpuTargetPercent;
+    // A common mouse reports 125 times a second, a fast one 1000 times.
+    for (const int hz : {125, 1000}) {
+        Motion m{};
+        if (!measureMotion(cross, 1000 / hz, m)) {
+            std::printf("the pointer could not be moved\n");
+            return 1;
+        }
+        const QByteArray what =
+            QStringLiteral("following, 1000 px/s, mouse at %1 Hz").arg(hz).toUtf8();
+        std::printf("%-44s %.2f %% of one core\n", what.constData(), m.cpuPercent);
+        std::printf("%-44s median %.1f px  p90 %.1f px  max %.1f px  (%zu samples)\n",
+                    "  cross centre behind the pointer", percentile(m.trail, 0.5),
+                    percentile(m.trail, 0.9), percentile(m.trail, 1.0), m.trail.size());
+        if (hz == 125) withinTarget = withinTarget && m.cpuPercent < CpuTargetPercent;
+    }
+    if (!withinTarget)
+        std::printf("over target: following should take below %.1f %% of a core\n",
+                    CpuTargetPercent);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QByteArray display = qgetenv("RD_TEST_DISPLAY");
+    if (display.isEmpty()) display = qgetenv("DISPLAY");
+    bool onDisplay = false;
+    if (!display.isEmpty()) {
+        if (Display* d = XOpenDisplay(display.constData())) {
+            XCloseDisplay(d);
+            qputenv("DISPLAY", display);
+            qputenv("QT_QPA_PLATFORM", "xcb");
+            onDisplay = true;
+        }
+    }
+    QApplication app(argc, argv);
+    headlessTick();
+    if (!onDisplay) {
+        std::printf("no X display: processor time and trailing not measured\n");
+        return 0;
+    }
+    bool withinTarget = true;
+    const int rc = displayPart(withinTarget);
+    return rc != 0 ? rc : (withinTarget ? 0 : 1);
+}
