@@ -88,21 +88,16 @@ void Control::reshape() {
     if (auto* f = qobject_cast<Form*>(window())) f->invalidateShape();
 }
 
+// A control takes the mouse events over it whether or not it handles them:
+// a press on a picture is not a press on the window's face (which would drag
+// the window), and a move over it is not a move over the face.
 void Control::mousePressEvent(QMouseEvent* e) {
-    if (MouseDown) {
-        MouseDown();
-        e->accept();
-    } else {
-        e->ignore(); // the window's face handles it
-    }
+    e->accept();
+    if (MouseDown) MouseDown();
 }
 void Control::mouseMoveEvent(QMouseEvent* e) {
-    if (MouseMove) {
-        MouseMove();
-        e->accept();
-    } else {
-        e->ignore();
-    }
+    e->accept();
+    if (MouseMove) MouseMove();
 }
 void Control::mouseReleaseEvent(QMouseEvent* e) {
     if (MouseUp) MouseUp();

@@ -39,6 +39,7 @@ private Q_SLOTS:
     void animationFramesKeepTheShape_data();
     void animationFramesKeepTheShape();
     void labelsOnSolidPictureKeepTheShape();
+    void controlsTakeTheirOwnPresses();
     void textBoxLimit_data();
     void textBoxLimit();
     void textBoxLineBreaksAreCrLf();
@@ -202,6 +203,24 @@ void TestForms::animationFramesKeepTheShape() {
     icon->SetPicture(next);
     QCoreApplication::processEvents();
     QCOMPARE(w.shapeRebuilds() - before, rebuilds);
+}
+
+void TestForms::controlsTakeTheirOwnPresses() {
+    Window w;
+    w.Move(0, 0, 100 * 15, 100 * 15);
+    Image* picture = new Image(&w); // no handlers, like the panel's eye
+    picture->Move(10, 10, 11, 11);
+    Image* button = new Image(&w);
+    button->Move(40, 10, 16, 15);
+    int presses = 0;
+    button->MouseDown = [&] { ++presses; };
+    w.show();
+    QTest::mousePress(picture, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mousePress(button, Qt::RightButton, {}, QPoint(5, 5));
+    QCOMPARE(w.downs, 0);
+    QCOMPARE(presses, 1);
+    QTest::mousePress(&w, Qt::LeftButton, {}, QPoint(80, 80));
+    QCOMPARE(w.downs, 1);
 }
 
 void TestForms::textBoxLimit_data() {
