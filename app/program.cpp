@@ -19,12 +19,14 @@ template <class F> FormRef<F>::~FormRef() {
 }
 
 template <class F> F& FormRef<F>::operator()() {
-    if (!form_) {
-        form_ = new F(program_);
-        program_.prepare(form_);
-        form_->Form_Load();
-    }
-    return *form_;
+    if (form_) return *form_;
+    // Form_Load may end the run (a start-up failure), which unloads this very
+    // window; it stays valid until the event loop deletes it.
+    F* f = new F(program_);
+    form_ = f;
+    program_.prepare(f);
+    f->Form_Load();
+    return *f;
 }
 
 template <class F> void FormRef<F>::Show() {
