@@ -14,6 +14,9 @@
 #   rd_wait_window --role|--name PATTERN [TIMEOUT]
 #                                     print the id of a window whose WM_WINDOW_ROLE
 #                                     or name matches the regex
+#   rd_geometry WINDOW                print "x y width height" in root coordinates
+#   rd_viewable WINDOW / rd_wait_viewable WINDOW NAME
+#                                     is the window mapped and viewable / wait for it
 #   rd_click X Y [BUTTON]             move the pointer to X,Y and click (1 = left)
 #   rd_type TEXT                      type into the focused window
 #   rd_clipboard                      print the CLIPBOARD text
@@ -190,4 +193,18 @@ rd_type() {
 
 rd_clipboard() {
   timeout 5 xclip -o -selection clipboard
+}
+
+# Geometry of a window as "x y width height" in root coordinates.
+rd_geometry() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF}
+    /Width:/{w=$NF} /Height:/{h=$NF} END{print x, y, w, h}'
+}
+
+rd_viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+
+# Waits until window $1 (named $2 in the failure) is viewable.
+rd_wait_viewable() {
+  for _ in $(seq 100); do rd_viewable "$1" && return 0; sleep 0.05; done
+  rd_fail "window $1 ($2) never became viewable"
 }

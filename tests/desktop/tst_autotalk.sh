@@ -11,17 +11,8 @@ export XDG_DATA_HOME="$RD_TMP/data"
 mouse="$XDG_DATA_HOME/Replydeck/Mouse.dat"
 replydeck=$(rd_bin replydeck)
 
-geometry() {
-  xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF}
-    /Width:/{w=$NF} /Height:/{h=$NF} END{print x, y, w, h}'
-}
-viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
-wait_viewable() {
-  for _ in $(seq 100); do viewable "$1" && return 0; sleep 0.05; done
-  rd_fail "window $1 ($2) never became viewable"
-}
 wait_gone() {
-  for _ in $(seq 100); do viewable "$1" || return 0; sleep 0.05; done
+  for _ in $(seq 100); do rd_viewable "$1" || return 0; sleep 0.05; done
   rd_fail "window $1 ($2) is still shown"
 }
 # Waits until window $1 stands at "$2" ("X Y" or "X Y W H"); the window
@@ -29,7 +20,7 @@ wait_gone() {
 expect_place() {
   local got
   for _ in $(seq 60); do
-    got=$(geometry "$1")
+    got=$(rd_geometry "$1")
     [ "$(echo "$got" | cut -d' ' -f1-$(echo "$2" | wc -w))" = "$2" ] && return 0
     sleep 0.05
   done
@@ -47,7 +38,7 @@ carry() {
   local win=$1 x=$2 y=$3 wx wy
   xdotool mousemove --sync "$x" "$y"
   for _ in $(seq 100); do
-    read -r wx wy _ _ < <(geometry "$win")
+    read -r wx wy _ _ < <(rd_geometry "$win")
     [ "$wx $wy" = "$((x - 12)) $((y - 12))" ] && break
     sleep 0.02
   done
@@ -60,29 +51,29 @@ rd_start_chatpeer 100,700
 rd_start "$RD_TMP/replydeck.out" "$replydeck"
 app=$RD_LAST_PID
 panel=$(rd_wait_window --role "^bl$" 10)
-wait_viewable "$panel" panel
+rd_wait_viewable "$panel" panel
 expect_place "$panel" "600 100" "panel place on a fresh start"
-read -r px py _ _ < <(geometry "$panel")
+read -r px py _ _ < <(rd_geometry "$panel")
 sleep 0.3
 
 # Settings button of the panel (-1,426,18,18), then "启动自动发话" (10,49,86,19).
 rd_click $((px + 7)) $((py + 435))
 menu=$(rd_wait_window --role "^zHlp$" 5)
-wait_viewable "$menu" menu
+rd_wait_viewable "$menu" menu
 expect_place "$menu" "$((px - 120)) $((py + 360))" "menu place"
-read -r mx my _ _ < <(geometry "$menu")
+read -r mx my _ _ < <(rd_geometry "$menu")
 rd_click $((mx + 53)) $((my + 58))
 settings=$(rd_wait_window --role "^Tsz$" 5)
-wait_viewable "$settings" "settings window"
+rd_wait_viewable "$settings" "settings window"
 expect_place "$settings" "$((px - 1)) $((py + 260)) 396 223" "settings window place and size"
-read -r sx sy _ _ < <(geometry "$settings")
+read -r sx sy _ _ < <(rd_geometry "$settings")
 rd_assert_eq 2 "$(field 30)" "send mode stored by the menu"
 sleep 0.3
 
 # Red crosshair button (14,31,31,30) → point 1 on the chat program's input box.
 rd_click $((sx + 29)) $((sy + 46))
 cross=$(rd_wait_window --role "^Tuo1$" 5)
-wait_viewable "$cross" "red crosshair"
+rd_wait_viewable "$cross" "red crosshair"
 carry "$cross" "$CHAT_INPUT_X" "$CHAT_INPUT_Y"
 for _ in $(seq 40); do [ "$(field 10)" = "$CHAT_INPUT_X" ] && break; sleep 0.05; done
 rd_assert_eq "$CHAT_INPUT_X $CHAT_INPUT_Y" "$(field 10) $(field 15)" "point 1 in Mouse.dat"
@@ -91,7 +82,7 @@ wait_gone "$cross" "red crosshair a second after its click"
 # Blue crosshair button (15,69,30,30) → point 2 on the send button.
 rd_click $((sx + 30)) $((sy + 84))
 cross=$(rd_wait_window --role "^Tuo2$" 5)
-wait_viewable "$cross" "blue crosshair"
+rd_wait_viewable "$cross" "blue crosshair"
 carry "$cross" "$CHAT_SEND_X" "$CHAT_SEND_Y"
 for _ in $(seq 40); do [ "$(field 20)" = "$CHAT_SEND_X" ] && break; sleep 0.05; done
 rd_assert_eq "$CHAT_SEND_X $CHAT_SEND_Y" "$(field 20) $(field 25)" "point 2 in Mouse.dat"
@@ -109,12 +100,12 @@ rd_expect_line "$CHATPEER_OUT" '^TEXT:您好！$' "the test send typed into the 
 sleep 0.8
 rd_assert_eq "$test_x $test_y" "$(pointer)" "pointer back where it was after the test"
 marker=$(rd_wait_window --role "^Tuo3$" 2)
-viewable "$marker" && rd_fail "the arrow marker is still shown after the test"
+rd_viewable "$marker" && rd_fail "the arrow marker is still shown after the test"
 
 # Red crosshair clicked where it opens: the point lies on its own button.
 rd_click $((sx + 29)) $((sy + 46))
 cross=$(rd_wait_window --role "^Tuo1$" 5)
-wait_viewable "$cross" "red crosshair, second time"
+rd_wait_viewable "$cross" "red crosshair, second time"
 sleep 0.2
 xdotool click 1
 for _ in $(seq 40); do [ "$(field 10)" = "$((sx + 29))" ] && break; sleep 0.05; done

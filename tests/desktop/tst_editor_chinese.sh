@@ -9,15 +9,6 @@ export XDG_DATA_HOME="$RD_TMP/data"
 data="$XDG_DATA_HOME/Replydeck"
 replydeck=$(rd_bin replydeck)
 
-geometry() {
-  xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF}
-    /Width:/{w=$NF} /Height:/{h=$NF} END{print x, y, w, h}'
-}
-viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
-wait_viewable() {
-  for _ in $(seq 100); do viewable "$1" && return 0; sleep 0.05; done
-  rd_fail "window $1 ($2) never became viewable"
-}
 # Slot k of a phrase file as hex: its 200 bytes from offset k*200-1.
 slot_hex() {
   dd if="$1" bs=1 skip=$(($2 * 200 - 1)) count=200 status=none | od -An -tx1 -v | tr -d ' \n'
@@ -58,8 +49,8 @@ keys=$(bind_characters "$phrase")
 
 rd_start "$RD_TMP/replydeck.out" "$replydeck"
 panel=$(rd_wait_window --role "^bl$" 10)
-wait_viewable "$panel" panel
-read -r px py _ _ < <(geometry "$panel")
+rd_wait_viewable "$panel" panel
+read -r px py _ _ < <(rd_geometry "$panel")
 sleep 0.3
 
 # Set button 1, then the pointer onto row 3's text: the edit icon comes
@@ -71,12 +62,12 @@ sleep 0.3
 rd_click $((px + 91)) $((py + 38))
 
 editor=$(rd_wait_window --role "^ED$" 5)
-wait_viewable "$editor" editor
+rd_wait_viewable "$editor" editor
 for _ in $(seq 40); do
-  [ "$(geometry "$editor")" = "$((px + 20)) $((py + 31 + 16)) 186 140" ] && break
+  [ "$(rd_geometry "$editor")" = "$((px + 20)) $((py + 31 + 16)) 186 140" ] && break
   sleep 0.05
 done
-rd_assert_eq "$((px + 20)) $((py + 31 + 16)) 186 140" "$(geometry "$editor")" "editor place and size"
+rd_assert_eq "$((px + 20)) $((py + 31 + 16)) 186 140" "$(rd_geometry "$editor")" "editor place and size"
 # The keyboard is the editor's: typing lands in its text box without a click.
 for _ in $(seq 40); do
   [ "$(xdotool getwindowfocus)" = "$((editor))" ] && break
@@ -92,10 +83,10 @@ xdotool key --delay 30 $keys
 sleep 0.3
 
 # Save: the picture at 53,121 inside the editor.
-read -r ex ey _ _ < <(geometry "$editor")
+read -r ex ey _ _ < <(rd_geometry "$editor")
 rd_click $((ex + 93)) $((ey + 129))
-for _ in $(seq 60); do viewable "$editor" || break; sleep 0.05; done
-viewable "$editor" && rd_fail "the editor is still open after saving"
+for _ in $(seq 60); do rd_viewable "$editor" || break; sleep 0.05; done
+rd_viewable "$editor" && rd_fail "the editor is still open after saving"
 
 expected=$(printf '%s' "$phrase" | iconv -f UTF-8 -t GBK | od -An -tx1 -v | tr -d ' \n')
 stored=$(slot_hex "$data/Data1.dat" 3)

@@ -9,16 +9,6 @@ export XDG_DATA_HOME="$RD_TMP/data"
 data="$XDG_DATA_HOME/Replydeck"
 replydeck=$(rd_bin replydeck)
 
-# Geometry of a window as "x y w h" in root coordinates.
-geometry() {
-  xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF}
-    /Width:/{w=$NF} /Height:/{h=$NF} END{print x, y, w, h}'
-}
-viewable() { xwininfo -id "$1" | grep -q 'Map State: IsViewable'; }
-wait_viewable() {
-  for _ in $(seq 100); do viewable "$1" && return 0; sleep 0.05; done
-  rd_fail "window $1 ($2) never became viewable"
-}
 
 # A program of another kind under the panel's see-through part.
 rd_start_chatpeer 700,160
@@ -33,8 +23,8 @@ for _ in $(seq 200); do
 done
 [ -n "$found" ] || rd_fail "no 100x98 splash at 599,487: $(xwininfo -root -tree | grep Replydeck)"
 panel=$(rd_wait_window --role "^bl$" 5 || { cat "$RD_TMP/first.out.err" >&2; exit 1; })
-wait_viewable "$panel" panel
-rd_assert_eq "600 100 349 484" "$(geometry "$panel")" "panel geometry"
+rd_wait_viewable "$panel" panel
+rd_assert_eq "600 100 349 484" "$(rd_geometry "$panel")" "panel geometry"
 sleep 0.3
 
 # A click on magenta reaches the window below the panel.
@@ -62,15 +52,15 @@ xdotool mousemove --sync 660 560
 xdotool mousemove --sync 700 575
 xdotool mouseup 1
 sleep 0.3
-rd_assert_eq "660 120 349 484" "$(geometry "$panel")" "panel after dragging its face by 60,20"
+rd_assert_eq "660 120 349 484" "$(rd_geometry "$panel")" "panel after dragging its face by 60,20"
 
 # A second copy shows only its notice; the first copy and its files stay.
 sums=$(cd "$data" && md5sum ./*)
 rd_start "$RD_TMP/second.out" "$replydeck"
 second=$RD_LAST_PID
 notice=$(rd_wait_window --role '^zStop$' 5)
-wait_viewable "$notice" notice
-read -r nx ny nw nh < <(geometry "$notice")
+rd_wait_viewable "$notice" notice
+read -r nx ny nw nh < <(rd_geometry "$notice")
 ((nx >= 100 && nx <= 199 && ny >= 100 && ny <= 199)) ||
   rd_fail "notice at $nx,$ny, outside 100..199"
 rd_assert_eq "274 55" "$nw $nh" "notice size"
@@ -80,5 +70,5 @@ for _ in $(seq 50); do kill -0 "$second" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$second" 2>/dev/null && rd_fail "the second copy did not end on a right click"
 kill -0 "$first" 2>/dev/null || rd_fail "the first copy ended too"
 rd_assert_eq "$sums" "$(cd "$data" && md5sum ./*)" "data files after the second copy"
-viewable "$panel" || rd_fail "the first copy's panel disappeared"
+rd_viewable "$panel" || rd_fail "the first copy's panel disappeared"
 echo "PASS"

@@ -10,22 +10,13 @@ export XDG_DATA_HOME="$RD_TMP/data"
 data="$XDG_DATA_HOME/Replydeck"
 replydeck=$(rd_bin replydeck)
 
-geometry() {
-  xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF}
-    /Width:/{w=$NF} /Height:/{h=$NF} END{print x, y, w, h}'
-}
-viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
-wait_viewable() {
-  for _ in $(seq 100); do viewable "$1" && return 0; sleep 0.05; done
-  rd_fail "window $1 ($2) never became viewable"
-}
 
 rd_start_chatpeer 100,700
 rd_start "$RD_TMP/replydeck.out" "$replydeck"
 app=$RD_LAST_PID
 panel=$(rd_wait_window --role "^bl$" 10)
-wait_viewable "$panel" panel
-read -r px py _ _ < <(geometry "$panel")
+rd_wait_viewable "$panel" panel
+read -r px py _ _ < <(rd_geometry "$panel")
 sleep 0.3
 
 # The library is loaded hidden at start-up.
@@ -37,12 +28,12 @@ done
 # Settings button of the panel, then the menu's first entry.
 rd_click $((px + 7)) $((py + 435))
 menu=$(rd_wait_window --role "^zHlp$" 5)
-wait_viewable "$menu" menu
-read -r mx my _ _ < <(geometry "$menu")
+rd_wait_viewable "$menu" menu
+read -r mx my _ _ < <(rd_geometry "$menu")
 rd_click $((mx + 60)) $((my + 12))
 library=$(rd_wait_window --role "^blB$" 5)
-wait_viewable "$library" library
-read -r lx ly lw lh < <(geometry "$library")
+rd_wait_viewable "$library" library
+read -r lx ly lw lh < <(rd_geometry "$library")
 rd_assert_eq "$((px + 250)) $((py + 50)) 244 500" "$lx $ly $lw $lh" "library place and size"
 sleep 0.3
 
@@ -64,8 +55,8 @@ rd_expect_line "$CHATPEER_OUT" '^TEXT:.*添加语句-2$' "phrase pasted into the
 # Row 4's number opens the editor with its top at the top of row 5.
 rd_click $((lx + 14)) $((ly + 19 + 43 + 6))
 editor=$(rd_wait_window --role "^ED$" 5)
-wait_viewable "$editor" editor
-read -r ex ey ew eh < <(geometry "$editor")
+rd_wait_viewable "$editor" editor
+read -r ex ey ew eh < <(rd_geometry "$editor")
 rd_assert_eq "$((lx + 5)) $((ly + 19 + 43 + 14)) 186 140" "$ex $ey $ew $eh" "editor place and size"
 for _ in $(seq 40); do
   [ "$(xdotool getwindowfocus)" = "$((editor))" ] && break
@@ -74,8 +65,8 @@ done
 xdotool type --delay 30 -- "Thanks 4 waiting"
 sleep 0.2
 rd_click $((ex + 93)) $((ey + 129))
-for _ in $(seq 60); do viewable "$editor" || break; sleep 0.05; done
-viewable "$editor" && rd_fail "the editor is still open after saving"
+for _ in $(seq 60); do rd_viewable "$editor" || break; sleep 0.05; done
+rd_viewable "$editor" && rd_fail "the editor is still open after saving"
 stored=$(dd if="$data/Data6.dat" bs=1 skip=$((4 * 200 - 1)) count=16 status=none)
 rd_assert_eq "Thanks 4 waiting" "$stored" "slot 4 of Data6.dat"
 

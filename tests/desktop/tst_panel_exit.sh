@@ -9,20 +9,11 @@ export XDG_DATA_HOME="$RD_TMP/data"
 data="$XDG_DATA_HOME/Replydeck"
 replydeck=$(rd_bin replydeck)
 
-geometry() {
-  xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF}
-    /Width:/{w=$NF} /Height:/{h=$NF} END{print x, y, w, h}'
-}
-viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
-wait_viewable() {
-  for _ in $(seq 100); do viewable "$1" && return 0; sleep 0.05; done
-  rd_fail "window $1 ($2) never became viewable"
-}
 # Windows of process PID that are mapped.
 mapped_windows_of() {
   local w n=0
   for w in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null || true); do
-    viewable "$w" && n=$((n + 1))
+    rd_viewable "$w" && n=$((n + 1))
   done
   echo "$n"
 }
@@ -42,8 +33,8 @@ press_exit() {
 rd_start "$RD_TMP/zero.out" "$replydeck"
 zero=$RD_LAST_PID
 panel=$(rd_wait_window --role "^bl$" 10)
-wait_viewable "$panel" panel
-rd_assert_eq "600 100 349 484" "$(geometry "$panel")" "panel on a first start"
+rd_wait_viewable "$panel" panel
+rd_assert_eq "600 100 349 484" "$(rd_geometry "$panel")" "panel on a first start"
 sleep 0.5
 press_exit "$zero" 600 100
 rd_assert_eq "5802000064000000" "$(od -An -tx1 "$data/Top.dat" | tr -d ' \n')" \
@@ -52,14 +43,14 @@ rd_assert_eq "5802000064000000" "$(od -An -tx1 "$data/Top.dat" | tr -d ' \n')" \
 rd_start "$RD_TMP/first.out" "$replydeck"
 first=$RD_LAST_PID
 panel=$(rd_wait_window --role "^bl$" 10)
-wait_viewable "$panel" panel
-rd_assert_eq "600 100 349 484" "$(geometry "$panel")" "panel on the second start"
+rd_wait_viewable "$panel" panel
+rd_assert_eq "600 100 349 484" "$(rd_geometry "$panel")" "panel on the second start"
 sleep 0.3
 
 # Open the settings menu so that more than one window is up at the exit.
 rd_click 607 535
 menu=$(rd_wait_window --role "^zHlp$" 5)
-wait_viewable "$menu" menu
+rd_wait_viewable "$menu" menu
 
 # Drag the panel by its face to 460,230.
 xdotool mousemove --sync 640 555 mousedown 1
@@ -67,7 +58,7 @@ xdotool mousemove --sync 600 600
 xdotool mousemove --sync 500 685
 xdotool mouseup 1
 sleep 0.3
-after=$(geometry "$panel")
+after=$(rd_geometry "$panel")
 [ "$after" = "-140 130 349 484" ] &&
   rd_fail "panel after the drag: moved by the pointer's way from 0,0, so the program took its panel to stand at 0,0 while it stood at 600,100"
 rd_assert_eq "460 230 349 484" "$after" "panel after the drag"
@@ -79,8 +70,8 @@ rd_assert_eq "cc010000e6000000" "$(od -An -tx1 "$data/Top.dat" | tr -d ' \n')" \
 rd_start "$RD_TMP/second.out" "$replydeck"
 second=$RD_LAST_PID
 panel=$(rd_wait_window --role "^bl$" 10)
-wait_viewable "$panel" panel
-rd_assert_eq "460 230 349 484" "$(geometry "$panel")" "panel on the next start"
+rd_wait_viewable "$panel" panel
+rd_assert_eq "460 230 349 484" "$(rd_geometry "$panel")" "panel on the next start"
 kill -0 "$second" 2>/dev/null || rd_fail "the second start ended"
 rd_assert_eq 1 "$(mapped_windows_of "$second")" "windows shown after the next start"
 echo "PASS"

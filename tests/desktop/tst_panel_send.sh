@@ -10,15 +10,6 @@ export XDG_DATA_HOME="$RD_TMP/data"
 data="$XDG_DATA_HOME/Replydeck"
 replydeck=$(rd_bin replydeck)
 
-geometry() {
-  xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF}
-    /Width:/{w=$NF} /Height:/{h=$NF} END{print x, y, w, h}'
-}
-viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
-wait_viewable() {
-  for _ in $(seq 100); do viewable "$1" && return 0; sleep 0.05; done
-  rd_fail "window $1 ($2) never became viewable"
-}
 
 # Four little-endian bytes of a signed 32-bit number, as printf escapes.
 le32() {
@@ -43,8 +34,8 @@ start_panel() {
   APP=$RD_LAST_PID
   local panel
   panel=$(rd_wait_window --role "^bl$" 10)
-  wait_viewable "$panel" panel
-  read -r PX PY _ _ < <(geometry "$panel")
+  rd_wait_viewable "$panel" panel
+  read -r PX PY _ _ < <(rd_geometry "$panel")
   sleep 0.3
 }
 
