@@ -355,6 +355,9 @@ VScrollBar::VScrollBar(QWidget* parent) : QScrollBar(Qt::Vertical, parent) {
 // ---------------------------------------------------------------- Timer
 
 Timer::Timer(QObject* parent, Handler onTick) : QObject(parent), tick_(std::move(onTick)) {
+    // Qt's default coarse timers may fire 5 % late, and the steps of a send
+    // would add that up: a paste planned at 1 s came 70 ms late.
+    timer_.setTimerType(Qt::PreciseTimer);
     connect(&timer_, &QTimer::timeout, this, [this] {
         if (tick_) tick_();
     });

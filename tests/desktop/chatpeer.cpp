@@ -4,8 +4,12 @@
 //   READY <input x> <input y> <button x> <button y>   centres, screen pixels
 //   TEXT:<text>                                       the input changed
 //   SENT:<text>                                       the button was clicked
+// With --times it also reports when each of these arrived, in wall-clock
+// milliseconds, for the send timeline benchmark:
+//   AT press|text|sent <ms since the epoch>
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -31,6 +35,22 @@ QPoint centreOnScreen(const QWidget* w) {
     return QPoint(qRound(p.x() * ratio), qRound(p.y() * ratio));
 }
 
+void stamp(const char* what) {
+    say(QStringLiteral("AT %1 %2")
+            .arg(QLatin1String(what))
+            .arg(QDateTime::currentMSecsSinceEpoch()));
+}
+
+// Notes every mouse press on the input box.
+class PressStamp final : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonPress) stamp("press");
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -42,6 +62,9 @@ int main(int argc, char** argv) {
                                       QStringLiteral("Top-left corner of the window."),
                                       QStringLiteral("x,y"), QStringLiteral("100,100"));
     options.addOption(geometry);
+    const QCommandLineOption times(QStringLiteral("times"),
+                                   QStringLiteral("Report when each event arrived."));
+    options.addOption(times);
     options.process(app);
     const QStringList xy = options.value(geometry).split(QLatin1Char(','));
     if (xy.size() != 2) options.showHelp(2);
@@ -58,9 +81,14 @@ int main(int argc, char** argv) {
     layout->addWidget(input);
     layout->addWidget(send);
 
-    QObject::connect(input, &QLineEdit::textChanged,
-                     [](const QString& text) { say(QStringLiteral("TEXT:") + text); });
-    QObject::connect(send, &QPushButton::clicked, [input] {
+    const bool stamped = options.isSet(times);
+    if (stamped) input->installEventFilter(new PressStamp(input));
+    QObject::connect(input, &QLineEdit::textChanged, [stamped](const QString& text) {
+        if (stamped) stamp("text");
+        say(QStringLiteral("TEXT:") + text);
+    });
+    QObject::connect(send, &QPushButton::clicked, [input, stamped] {
+        if (stamped) stamp("sent");
         say(QStringLiteral("SENT:") + input->text());
         input->clear();
     });

@@ -8,7 +8,7 @@
 #   rd_start OUTFILE PROGRAM ARGS...  run in the background, stdout to OUTFILE;
 #                                     sets RD_LAST_PID; stopped at exit
 #   rd_track PID                      stop PID at exit
-#   rd_start_chatpeer [X,Y]           start the chat stand-in and wait for READY;
+#   rd_start_chatpeer [X,Y [ARGS...]] start the chat stand-in and wait for READY;
 #                                     sets CHATPEER_PID, CHATPEER_OUT, CHAT_INPUT_X,
 #                                     CHAT_INPUT_Y, CHAT_SEND_X, CHAT_SEND_Y
 #   rd_wait_window --role|--name PATTERN [TIMEOUT]
@@ -17,6 +17,8 @@
 #   rd_geometry WINDOW                print "x y width height" in root coordinates
 #   rd_viewable WINDOW / rd_wait_viewable WINDOW NAME
 #                                     is the window mapped and viewable / wait for it
+#   rd_write_mouse DIR X1 Y1 X2 Y2 MODE
+#                                     write DIR/Mouse.dat with these points and mode
 #   rd_click X Y [BUTTON]             move the pointer to X,Y and click (1 = left)
 #   rd_type TEXT                      type into the focused window
 #   rd_clipboard                      print the CLIPBOARD text
@@ -150,7 +152,7 @@ rd_start_chatpeer() {
   local line bin
   bin=$(rd_bin chatpeer)
   CHATPEER_OUT="$RD_TMP/chatpeer.out"
-  rd_start "$CHATPEER_OUT" "$bin" --geometry "${1:-100,100}"
+  rd_start "$CHATPEER_OUT" "$bin" --geometry "${1:-100,100}" "${@:2}"
   CHATPEER_PID=$RD_LAST_PID
   rd_expect_line "$CHATPEER_OUT" '^READY ' "chatpeer start" 15
   line=$(rd_wait_line "$CHATPEER_OUT" '^READY ' 0)
@@ -207,4 +209,22 @@ rd_viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable';
 rd_wait_viewable() {
   for _ in $(seq 100); do rd_viewable "$1" && return 0; sleep 0.05; done
   rd_fail "window $1 ($2) never became viewable"
+}
+
+# Four little-endian bytes of a signed 32-bit number, as printf escapes.
+rd_le32() {
+  local v=$(($1 & 0xFFFFFFFF))
+  printf '\\x%02x\\x%02x\\x%02x\\x%02x' $((v & 255)) $((v >> 8 & 255)) $((v >> 16 & 255)) $((v >> 24 & 255))
+}
+
+# Writes DIR/Mouse.dat: point 1, point 2 and the send mode at byte positions
+# 10, 15, 20, 25 and 30 (counted from 1) of 33 bytes.
+rd_write_mouse() {
+  local dir=$1 bytes
+  shift
+  bytes="\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00$(rd_le32 "$1")\\x00$(rd_le32 "$2")\\x00$(rd_le32 "$3")"
+  bytes+="\\x00$(rd_le32 "$4")\\x00$(rd_le32 "$5")"
+  mkdir -p "$dir"
+  printf "$bytes" >"$dir/Mouse.dat"
+  rd_assert_eq 33 "$(stat -c %s "$dir/Mouse.dat")" "size of the Mouse.dat written"
 }

@@ -11,23 +11,6 @@ data="$XDG_DATA_HOME/Replydeck"
 replydeck=$(rd_bin replydeck)
 
 
-# Four little-endian bytes of a signed 32-bit number, as printf escapes.
-le32() {
-  local v=$(($1 & 0xFFFFFFFF))
-  printf '\\x%02x\\x%02x\\x%02x\\x%02x' $((v & 255)) $((v >> 8 & 255)) $((v >> 16 & 255)) $((v >> 24 & 255))
-}
-
-# "Mouse.dat": point 1, point 2 and the send mode at byte positions 10, 15,
-# 20, 25 and 30 (counted from 1) of 33 bytes.
-write_mouse() {
-  local bytes
-  bytes="\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00$(le32 "$1")\\x00$(le32 "$2")\\x00$(le32 "$3")"
-  bytes+="\\x00$(le32 "$4")\\x00$(le32 "$5")"
-  mkdir -p "$data"
-  printf "$bytes" >"$data/Mouse.dat"
-  rd_assert_eq 33 "$(stat -c %s "$data/Mouse.dat")" "size of the Mouse.dat written"
-}
-
 # Starts the program and waits for its panel; sets APP and PX, PY.
 start_panel() {
   rd_start "$RD_TMP/replydeck-$1.out" "$replydeck"
@@ -72,7 +55,7 @@ expect_exact() {
 rd_start_chatpeer 100,300
 
 # ---------------------------------------------------------------- send mode 1
-write_mouse 500 600 600 600 1
+rd_write_mouse "$data" 500 600 600 600 1
 start_panel manual
 press_row 2
 sleep 0.3
@@ -101,7 +84,7 @@ xdotool key --clearmodifiers ctrl+a BackSpace
 expect_exact "TEXT:" "chat field cleared" 5 "$before"
 
 # ---------------------------------------------------------------- send mode 2
-write_mouse "$CHAT_INPUT_X" "$CHAT_INPUT_Y" "$CHAT_SEND_X" "$CHAT_SEND_Y" 2
+rd_write_mouse "$data" "$CHAT_INPUT_X" "$CHAT_INPUT_Y" "$CHAT_SEND_X" "$CHAT_SEND_Y" 2
 start_panel auto
 before=$(rd_lines "$CHATPEER_OUT")
 press_row 3
