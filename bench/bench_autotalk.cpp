@@ -2,8 +2,8 @@
 // processor time while a crosshair follows the pointer at rest and in motion,
 // and how far the cross trails a pointer moving at 1000 px/s.
 //
-// The display part runs when RD_TEST_DISPLAY or DISPLAY names a reachable X
-// server (scripts/test.sh and the desktop tests provide one); otherwise only
+// The display part runs when RD_TEST_DISPLAY names a reachable X
+// server (scripts/bench.sh makes one); otherwise only
 // the headless tick is measured.
 #include "app/program.h"
 #include "autotalk/tuo.h"
@@ -194,8 +194,8 @@ int displayPart(bool& withinTarget) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QByteArray display = qgetenv("RD_TEST_DISPLAY");
-    if (display.isEmpty()) display = qgetenv("DISPLAY");
+    // Only a display made for tests: this moves the pointer about.
+    const QByteArray display = qgetenv("RD_TEST_DISPLAY");
     bool onDisplay = false;
     if (!display.isEmpty()) {
         if (Display* d = XOpenDisplay(display.constData())) {

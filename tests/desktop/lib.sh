@@ -2,8 +2,8 @@
 # display, the programs of the build, a stand-in chat program and assertions
 # that say what went wrong. Everything started through here is stopped on exit.
 #
-#   rd_ensure_display                 use RD_TEST_DISPLAY, else DISPLAY, else
-#                                     start a private Xvfb + openbox
+#   rd_ensure_display                 use RD_TEST_DISPLAY, else start a private
+#                                     Xvfb + openbox (never the user's DISPLAY)
 #   rd_bin NAME                       path of a built program (tests/NAME or NAME)
 #   rd_start OUTFILE PROGRAM ARGS...  run in the background, stdout to OUTFILE;
 #                                     sets RD_LAST_PID; stopped at exit
@@ -73,9 +73,10 @@ rd_assert_match() {
 }
 
 rd_ensure_display() {
+  # Never the user's own display: these tests move the pointer and type.
   if [ -n "${RD_TEST_DISPLAY:-}" ]; then
     export DISPLAY=$RD_TEST_DISPLAY
-  elif [ -z "${DISPLAY:-}" ]; then
+  else
     . "$RD_SOURCE_DIR/scripts/xsession.sh"
     RD_OWN_DISPLAY=1
     start_private_display || rd_fail "cannot start a private X display"
