@@ -15,6 +15,7 @@
 
 using namespace rd;
 using rd::test::Harness;
+using rd::test::readFile;
 
 namespace {
 
@@ -43,12 +44,6 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(f.write(bytes), bytes.size());
-}
-
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    return f.readAll();
 }
 
 QString mousePath(const Harness& h) {

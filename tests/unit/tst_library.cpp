@@ -13,6 +13,7 @@
 
 using namespace rd;
 using rd::test::Harness;
+using rd::test::readFile;
 
 using Rows = QMap<int, QString>;
 
@@ -37,11 +38,6 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     QCOMPARE(f.write(bytes), bytes.size());
-}
-
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // The frame of number cell k on the list surface: colours of its four sides.

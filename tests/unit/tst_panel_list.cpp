@@ -13,6 +13,7 @@
 
 using namespace rd;
 using rd::test::Harness;
+using rd::test::readFile;
 
 namespace {
 
@@ -62,12 +63,6 @@ qint64 pictureKey(const forms::Image& im) {
 bool inFront(const QWidget* upper, const QWidget* lower) {
     const QObjectList& stack = upper->parentWidget()->children();
     return stack.indexOf(upper) > stack.indexOf(lower);
-}
-
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    return f.readAll();
 }
 
 } // namespace

@@ -16,19 +16,11 @@
 #include <sys/resource.h>
 
 using namespace rd::store;
+using rd::test::readFile;
 using rd::test::TempDataDir;
+using rd::test::writeFile;
 
 namespace {
-
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
 
 QByteArray regionOf(const QByteArray& file, int k) {
     return file.mid(k * 200 - 1, 200);
@@ -336,7 +328,7 @@ void TestStore::seededLayout() {
     TempDataDir dir;
     Store store(dir.path());
     store.ShuTop();
-    const QByteArray file = readAll(dir.file(Store::fileName(n)));
+    const QByteArray file = readFile(dir.file(Store::fileName(n)));
     QCOMPARE(file.size(), 199 + 30 * 200);
     QCOMPARE(file.left(199), QByteArray(199, '\0'));
     const QByteArray region = regionOf(file, k);
@@ -385,8 +377,8 @@ void TestStore::readingStopsAfterHundredCharacters() {
     store.loadBackup();
     QCOMPARE(store.PhraseBackup[3], field);
     QCOMPARE(store.PhraseBackup[2], blanks(100));
-    QCOMPARE(store.PhraseBackup[4], blanks(100));      // past the end of the file
-    QCOMPARE(readAll(dir.file("Data6.dat")), content); // nothing written back
+    QCOMPARE(store.PhraseBackup[4], blanks(100));       // past the end of the file
+    QCOMPARE(readFile(dir.file("Data6.dat")), content); // nothing written back
 }
 
 void TestStore::staleBytesNeverReadBack() {
@@ -396,7 +388,7 @@ void TestStore::staleBytesNeverReadBack() {
     QVERIFY(store.saveSlot(1, 5, QStringLiteral("很长的旧句子").repeated(20)));
     QVERIFY(store.saveSlot(1, 5, QStringLiteral("ok")));
     QCOMPARE(store.PhraseSet1[5], field(QStringLiteral("ok")));
-    QCOMPARE(regionOf(readAll(dir.file("Data1.dat")), 5), "ok" + QByteArray(198, ' '));
+    QCOMPARE(regionOf(readFile(dir.file("Data1.dat")), 5), "ok" + QByteArray(198, ' '));
 
     Store later(dir.path());
     later.ShuTop();
@@ -436,14 +428,14 @@ void TestStore::saveSlotWritesOnlyItsRegion() {
     store.ShuTop();
     store.loadBackup();
     const QString path = dir.file(Store::fileName(n));
-    const QByteArray before = readAll(path);
+    const QByteArray before = readFile(path);
 
     Error err;
     QVERIFY(store.saveSlot(n, k, text, &err));
     QCOMPARE(store.table(n)[k], stored);
     QCOMPARE(store.DataFile, path);
 
-    const QByteArray after = readAll(path);
+    const QByteArray after = readFile(path);
     QCOMPARE(after.size(), before.size());
     const qsizetype at = k * 200 - 1;
     QCOMPARE(after.left(at), before.left(at));
@@ -457,7 +449,7 @@ void TestStore::saveSlotIntoMissingFile() {
     TempDataDir dir;
     Store store(dir.path());
     QVERIFY(store.saveSlot(6, 3, QStringLiteral("新")));
-    const QByteArray file = readAll(dir.file("Data6.dat"));
+    const QByteArray file = readFile(dir.file("Data6.dat"));
     QCOMPARE(file.size(), 3 * 200 + 199);
     QCOMPARE(file.left(599), QByteArray(599, '\0'));
     QCOMPARE(file.mid(599), QByteArray::fromHex("d0c2") + QByteArray(198, ' '));
@@ -492,7 +484,7 @@ void TestStore::saveSlotFailure() {
         // overwrites 101 bytes and grows the file before the limit stops it.
         QVERIFY(writeFile(path, QByteArray(6100, 'q')));
     }
-    const QByteArray before = readAll(path);
+    const QByteArray before = readFile(path);
 
     Store store(dataDir);
     store.PhraseSet2[30] = field(QStringLiteral("before"));
@@ -508,7 +500,7 @@ void TestStore::saveSlotFailure() {
     QCOMPARE(err.path, path);
     QCOMPARE(err.reason, reasonFor(errnum));
     QVERIFY(err.text().contains(path));
-    QCOMPARE(readAll(path), before);
+    QCOMPARE(readFile(path), before);
     if (setup == "size limit") {
         QCOMPARE(QFileInfo(path).size(), 6100);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Data2.dat"});

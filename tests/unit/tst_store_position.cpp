@@ -11,19 +11,11 @@
 #include <optional>
 
 using namespace rd::store;
+using rd::test::readFile;
 using rd::test::TempDataDir;
+using rd::test::writeFile;
 
 namespace {
-
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
 
 QString reasonFor(int errnum) {
     return QString::fromLocal8Bit(std::strerror(errnum));
@@ -69,7 +61,7 @@ void TestStorePosition::mouseCreated() {
     TempDataDir dir;
     Store store(dir.path());
     store.loadMouse();
-    QCOMPARE(readAll(dir.file("Mouse.dat")).toHex(' '),
+    QCOMPARE(readFile(dir.file("Mouse.dat")).toHex(' '),
              QByteArray("00 00 00 00 00 00 00 00 00 f4 01 00 00 00 58 02 00 00 00 58 02 00 00 00 "
                         "58 02 00 00 00 01 00 00 00"));
     QCOMPARE(mouseVariables(store), (QList<qint32>{500, 600, 600, 600, 1}));
@@ -107,7 +99,7 @@ void TestStorePosition::mouseLoaded() {
     Store store(dir.path());
     store.loadMouse();
     QCOMPARE(mouseVariables(store), values);
-    QCOMPARE(readAll(dir.file("Mouse.dat")), content);
+    QCOMPARE(readFile(dir.file("Mouse.dat")), content);
 }
 
 void TestStorePosition::writeMouseField_data() {
@@ -140,7 +132,7 @@ void TestStorePosition::writeMouseField() {
     QVERIFY(store.writeMouseField(position, value, &err));
     QByteArray expected = before;
     expected.replace(position - 1, 4, le32(value));
-    QCOMPARE(readAll(dir.file("Mouse.dat")).toHex(' '), expected.toHex(' '));
+    QCOMPARE(readFile(dir.file("Mouse.dat")).toHex(' '), expected.toHex(' '));
     QList<qint32> variables = loaded;
     variables[variable] = value;
     QCOMPARE(mouseVariables(store), variables);
@@ -162,7 +154,7 @@ void TestStorePosition::topCreated() {
     TempDataDir dir;
     Store store(dir.path());
     const Store::Position p = store.JiYiKs(9000, 1500, Wide, High, 15, 15);
-    QCOMPARE(readAll(dir.file("Top.dat")).toHex(' '), QByteArray("58 02 00 00 64 00 00 00"));
+    QCOMPARE(readFile(dir.file("Top.dat")).toHex(' '), QByteArray("58 02 00 00 64 00 00 00"));
     QCOMPARE(p.left, 9000);
     QCOMPARE(p.top, 1500);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Top.dat"});
@@ -226,7 +218,7 @@ void TestStorePosition::screenTest() {
     const Store::Position p = store.JiYiKs(9000, 1500, width, height, tppX, tppY);
     QCOMPARE(p.left, left);
     QCOMPARE(p.top, top);
-    QCOMPARE(readAll(dir.file("Top.dat")), content); // kept, even when refused
+    QCOMPARE(readFile(dir.file("Top.dat")), content); // kept, even when refused
 }
 
 void TestStorePosition::jiYiClose_data() {
@@ -252,7 +244,7 @@ void TestStorePosition::jiYiClose() {
     QVERIFY(writeFile(dir.file("Top.dat"), QByteArray::fromHex("0102030405060708090a")));
     Store store(dir.path());
     QVERIFY(store.JiYiClose(left, top));
-    QCOMPARE(readAll(dir.file("Top.dat")).toHex(' '), (le32(x) + le32(y) + "\x09\x0a").toHex(' '));
+    QCOMPARE(readFile(dir.file("Top.dat")).toHex(' '), (le32(x) + le32(y) + "\x09\x0a").toHex(' '));
     QCOMPARE(store.DataFile, dir.file("Top.dat"));
 }
 
@@ -260,7 +252,7 @@ void TestStorePosition::closeAndReopenOnCoarserScreen() {
     TempDataDir dir;
     Store store(dir.path());
     QVERIFY(store.JiYiClose(7212, 1500)); // creates the file
-    QCOMPARE(readAll(dir.file("Top.dat")), le32(481) + le32(100));
+    QCOMPARE(readFile(dir.file("Top.dat")), le32(481) + le32(100));
     const Store::Position p = store.JiYiKs(9000, 1500, 23040, 12960, 12, 12);
     QCOMPARE(p.left, 7215);
     QCOMPARE(p.top, 1500);

@@ -18,19 +18,11 @@
 #include <unistd.h>
 
 using namespace rd::store;
+using rd::test::readFile;
 using rd::test::TempDataDir;
+using rd::test::writeFile;
 
 namespace {
-
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
 
 QString blanks(int n) {
     return QString(n, QLatin1Char(' '));
@@ -57,7 +49,7 @@ struct Snapshot {
 Snapshot snapshot(const QString& path) {
     struct stat st {};
     ::stat(QFile::encodeName(path).constData(), &st);
-    return {readAll(path), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+    return {readFile(path), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
             qint64(st.st_ino)};
 }
 
@@ -279,7 +271,7 @@ void TestStoreStartup::failure() {
     QCOMPARE(error->reason, reasonFor(errnum));
     QVERIFY(error->text().contains(dir.path() + failingPath));
     QCOMPARE(entries(dir.path()), after);
-    if (setup == "below file") QCOMPARE(readAll(dir.file("plain")), QByteArray("plain"));
+    if (setup == "below file") QCOMPARE(readFile(dir.file("plain")), QByteArray("plain"));
     for (int n = 1; n <= 5; ++n)
         QCOMPARE(store.table(n)[1], QStringLiteral("unchanged"));
     QCOMPARE(store.Point1X, 0);
@@ -318,7 +310,7 @@ void TestStoreStartup::backupSeeded() {
     Store store(dir.path());
     store.loadBackup();
 
-    const QByteArray file = readAll(dir.file("Data6.dat"));
+    const QByteArray file = readFile(dir.file("Data6.dat"));
     QCOMPARE(file.size(), 199 + 100 * 200);
     QCOMPARE(file.left(199), QByteArray(199, '\0'));
     QByteArray first = QByteArray::fromHex("ccedbcd3d3efbee42d31");
