@@ -32,14 +32,10 @@ BlBForm::BlBForm(Program& p)
     PicB->SetPicture(forms::skin(QStringLiteral("blb_list.png"), {173, ListHeight}));
     PicHlp->SetPicture(forms::skin(QStringLiteral("blb_help.png"), {173, 85}));
 
-    // Presses on the list's own surfaces must not reach the window's face,
-    // which would start a drag; moves over the help panel leave the rows be.
-    Pic0->MouseDown = [] {};
-    Pic0->MouseMove = [] {};
-    PicB->MouseDown = [] {};
+    // The list's surfaces take their own presses (controls never pass them to
+    // the window's face), so only the handlers with work to do are set.
     PicB->MouseMove = [this] { PicB_MouseMove(); };
     PicHlp->MouseDown = [this] { PicHlp_Click(); };
-    PicHlp->MouseMove = [] {};
 
     forms::Label& number = LB(0);
     number.SetFont(forms::songFont());

@@ -72,9 +72,6 @@ void BlForm::AnKs(int n) {
         text.ZOrder();
 
         forms::Image& bar = ImB(k);
-        // A press on a bar belongs to the bar, not to the panel's face
-        // behind it, so it neither drags the panel nor rolls the list up.
-        if (!bar.MouseDown) bar.MouseDown = [] {};
         bar.show();
         bar.Move(prog.RowX, prog.RowY - 2);
 
