@@ -77,6 +77,12 @@ void Program::start() {
     bl();
 }
 
+void Program::saveCursor() {
+    CursorPos = desk.cursorPos();
+    SavedCursorX = CursorPos.x();
+    SavedCursorY = CursorPos.y();
+}
+
 void Program::end(int code) {
     if (ended) return;
     ended = true;

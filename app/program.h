@@ -100,6 +100,10 @@ public:
     // Reports a failure clearly and ends with a non-zero status.
     void fail(const QString& message);
 
+    // Reads the pointer into CursorPos and keeps it as the place an
+    // automatic click sequence puts the pointer back to.
+    void saveCursor();
+
     // Gets a new window ready: platform hints; used by FormRef.
     void prepare(class QWidget* w);
 };

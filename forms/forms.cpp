@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QTextBlock>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 static void initSkinResources() {
@@ -14,6 +16,10 @@ static void initSkinResources() {
 }
 
 namespace rd::forms {
+
+int pixelsToTwips(std::int64_t pixels) {
+    return int(std::clamp<std::int64_t>(pixels * TwipsPerPixel, INT32_MIN, INT32_MAX));
+}
 
 int twipsToPixels(double twips) {
     return int(std::lround(twips / TwipsPerPixel));

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -23,6 +24,9 @@ namespace rd::forms {
 // Window positions and sizes are twips, always 15 to a pixel.
 constexpr int TwipsPerPixel = 15;
 int twipsToPixels(double twips);
+// Screen pixels to twips; a point read from a damaged settings file may be
+// far off screen, and its twips must still be a number a window can take.
+int pixelsToTwips(std::int64_t pixels);
 
 // The magenta key colour: invisible and click-through on keyed windows.
 constexpr QRgb KeyColour = 0xFFFF00FF;

@@ -6,9 +6,6 @@
 #include "app/notices.h"
 #include "autotalk/tsz.h"
 
-#include <algorithm>
-#include <climits>
-
 namespace rd {
 
 using forms::TwipsPerPixel;
@@ -19,12 +16,6 @@ constexpr std::int32_t AutoSend = 2;   // click, paste and click at the stored p
 constexpr std::int32_t TicksBeforeLooking = 5;
 constexpr std::int32_t AutoSteps = 4;
 
-// A point from a damaged settings file may be far off screen; its twips
-// must still be a number the badge can be moved to.
-int toTwips(std::int32_t pixels) {
-    const std::int64_t tw = std::int64_t{pixels} * TwipsPerPixel;
-    return static_cast<int>(std::clamp<std::int64_t>(tw, INT32_MIN, INT32_MAX));
-}
 } // namespace
 
 void BlForm::L1_MouseDown(int k) {
@@ -93,22 +84,20 @@ void BlForm::Tim2_Timer() {
     const store::Store& s = prog.store;
     switch (prog.SendStep) {
     case 1:
-        prog.CursorPos = desk.cursorPos();
-        prog.SavedCursorX = prog.CursorPos.x();
-        prog.SavedCursorY = prog.CursorPos.y();
+        prog.saveCursor();
         desk.setCursorPos(s.Point1X, s.Point1Y);
         desk.sync();
         desk.leftClick();
         break;
     case 2:
         desk.setCursorPos(s.Point1X, s.Point1Y);
-        prog.ok().Move(toTwips(s.Point1X), toTwips(s.Point1Y));
+        prog.ok().Move(forms::pixelsToTwips(s.Point1X), forms::pixelsToTwips(s.Point1Y));
         prog.ok.Show();
         desk.sendCtrlV();
         break;
     case 3:
         desk.setCursorPos(s.Point2X, s.Point2Y);
-        prog.ok().Move(toTwips(s.Point2X), toTwips(s.Point2Y));
+        prog.ok().Move(forms::pixelsToTwips(s.Point2X), forms::pixelsToTwips(s.Point2Y));
         // The badge has just moved onto the point; it never takes a click,
         // but the move must reach the display before the click does.
         desk.sync();

@@ -30,6 +30,8 @@ class TestForms : public QObject {
 private Q_SLOTS:
     void twipsToPixels_data();
     void twipsToPixels();
+    void pixelsToTwips_data();
+    void pixelsToTwips();
     void windowGeometryInTwips();
     void userMoveUpdatesTwips();
     void controlArrayCopiesTemplate();
@@ -62,6 +64,21 @@ void TestForms::twipsToPixels() {
     QFETCH(double, twips);
     QFETCH(int, pixels);
     QCOMPARE(rd::forms::twipsToPixels(twips), pixels);
+}
+
+void TestForms::pixelsToTwips_data() {
+    QTest::addColumn<qint64>("pixels");
+    QTest::addColumn<int>("twips");
+    QTest::newRow("on screen") << qint64(600) << 9000;
+    QTest::newRow("left of the screen") << qint64(-1) << -15;
+    QTest::newRow("damaged, too far right") << qint64(INT32_MAX) << INT32_MAX;
+    QTest::newRow("damaged, too far left") << qint64(INT32_MIN) << INT32_MIN;
+}
+
+void TestForms::pixelsToTwips() {
+    QFETCH(qint64, pixels);
+    QFETCH(int, twips);
+    QCOMPARE(rd::forms::pixelsToTwips(pixels), twips);
 }
 
 void TestForms::windowGeometryInTwips() {
