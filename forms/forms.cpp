@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QHash>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -121,7 +122,7 @@ void Control::resizeEvent(QResizeEvent*) {
 Image::Image(QWidget* parent) : Control(parent) {}
 
 namespace {
-bool hasKeyColour(const QPixmap& p) {
+bool scanForKeyColour(const QPixmap& p) {
     const QImage img = p.toImage().convertToFormat(QImage::Format_RGB32);
     for (int y = 0; y < img.height(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
@@ -129,6 +130,18 @@ bool hasKeyColour(const QPixmap& p) {
             if ((line[x] | 0xFF000000) == KeyColour) return true;
     }
     return false;
+}
+
+// Animations hand the same few frames over and over, every tick: scan each
+// picture once. Copies of a pixmap share its cache key.
+bool hasKeyColour(const QPixmap& p) {
+    static QHash<qint64, bool> known;
+    const auto it = known.constFind(p.cacheKey());
+    if (it != known.constEnd()) return *it;
+    if (known.size() > 256) known.clear();
+    const bool found = scanForKeyColour(p);
+    known.insert(p.cacheKey(), found);
+    return found;
 }
 } // namespace
 
