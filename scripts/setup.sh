@@ -9,7 +9,7 @@ shift || true
 
 packages=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev
           libx11-dev libxtst-dev xvfb openbox xdotool xclip x11-utils imagemagick
-          fonts-arphic-uming fonts-wqy-zenhei clang-format)
+          fonts-arphic-uming fonts-wqy-zenhei clang-format ccache)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
@@ -23,6 +23,10 @@ if ((${#missing[@]})); then
     "${missing[@]}" >/dev/null
 fi
 
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+# ccache shares compiled objects between build folders and work trees of one
+# machine; paths below the parent folder are hashed relative to it.
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  "-DCMAKE_CXX_COMPILER_LAUNCHER=env;CCACHE_BASEDIR=$(dirname "$here");CCACHE_NOHASHDIR=1;ccache" \
+  "$@" >/dev/null
 # shellcheck disable=SC2086
 cmake --build "$build" -j"$(nproc)" ${RD_BUILD_TARGETS:+--target $RD_BUILD_TARGETS}
