@@ -1,0 +1,186 @@
+#include "exchange/cli.h"
+
+#include "exchange/exchange.h"
+#include "store/fileio.h"
+#include "store/store.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <cstdio>
+
+namespace rd::exchange {
+
+namespace {
+
+QString tr(const char* text) {
+    return QCoreApplication::translate("rd::exchange", text);
+}
+
+// Larger than any phrase file a spreadsheet writes by far (250 rows of 100
+// characters are about 80 kB); a bigger file is the wrong file.
+constexpr qint64 MaxInput = 4 * 1024 * 1024;
+
+QString shownName(const QString& file) {
+    return file == QLatin1String("-") ? tr("standard input") : file;
+}
+
+// The data folder as a start leaves it: created with the default phrases
+// when missing, every phrase table loaded.
+bool openStore(store::Store& s, const Console& console) {
+    try {
+        s.ShuTop();
+    } catch (const store::Failure& f) {
+        console.error(f.error.text());
+        return false;
+    }
+    s.loadBackup();
+    // The library's own load passes over failures; here they must not pass
+    // unnoticed, or blank rows would be exported or compared.
+    store::io::Reader library;
+    store::Error err;
+    if (!library.open(s.DataDir + store::Store::fileName(LibrarySet), &err)) {
+        console.error(err.text());
+        return false;
+    }
+    return true;
+}
+
+bool readAll(QFile& f, QByteArray* out) {
+    out->clear();
+    char buffer[65536];
+    for (;;) {
+        const qint64 n = f.read(buffer, sizeof buffer);
+        if (n < 0) return false;
+        if (n == 0) return true;
+        out->append(buffer, n);
+        if (out->size() > MaxInput) return true;
+    }
+}
+
+} // namespace
+
+QString usageText() {
+    return tr("usage: replydeck [--export FILE | --import FILE]  (FILE - is standard output "
+              "or input)");
+}
+
+Command parseCommand(const QStringList& args) {
+    Command c;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        Command::Kind kind = Command::None;
+        QString value;
+        bool hasValue = false;
+        for (const auto& [name, k] : {std::pair{QStringLiteral("--export"), Command::Export},
+                                      std::pair{QStringLiteral("--import"), Command::Import}}) {
+            if (a == name) {
+                kind = k;
+                if (i + 1 < args.size()) {
+                    value = args[++i];
+                    hasValue = true;
+                }
+            } else if (a.startsWith(name + QLatin1Char('='))) {
+                kind = k;
+                value = a.mid(name.size() + 1);
+                hasValue = true;
+            }
+        }
+        if (kind == Command::None) {
+            if (c.kind != Command::None) c.usageError = tr("unexpected argument \"%1\"").arg(a);
+            continue;
+        }
+        const QString option =
+            kind == Command::Export ? QStringLiteral("--export") : QStringLiteral("--import");
+        if (c.kind != Command::None) {
+            c.usageError = tr("give only one of --export and --import");
+            continue;
+        }
+        c.kind = kind;
+        if (!hasValue || value.isEmpty())
+            c.usageError = tr("%1 needs a file name (- for standard %2)")
+                               .arg(option, kind == Command::Export ? tr("output") : tr("input"));
+        c.file = value;
+    }
+    return c;
+}
+
+Console standardConsole() {
+    Console c;
+    c.readInput = [](QByteArray* out) {
+        QFile in;
+        return in.open(stdin, QIODevice::ReadOnly) && readAll(in, out);
+    };
+    c.writeOutput = [](const QByteArray& bytes) {
+        QFile out;
+        return out.open(stdout, QIODevice::WriteOnly) && out.write(bytes) == bytes.size() &&
+               out.flush();
+    };
+    c.info = [](const QString& line) {
+        std::fputs(qPrintable(line + QLatin1Char('\n')), stdout);
+        std::fflush(stdout);
+    };
+    c.error = [](const QString& line) {
+        std::fputs(qPrintable(QStringLiteral("replydeck: ") + line + QLatin1Char('\n')), stderr);
+    };
+    return c;
+}
+
+int runExport(const QString& dataDir, const QString& file, const Console& console) {
+    store::Store s(dataDir);
+    if (!openStore(s, console)) return Failed;
+    const QByteArray csv = exportPhrases(s);
+    if (file == QLatin1String("-")) {
+        if (!console.writeOutput(csv)) {
+            console.error(tr("cannot write the phrases to standard output"));
+            return Failed;
+        }
+        return Success;
+    }
+    store::Error err;
+    if (!store::io::createFile(file, csv, &err)) {
+        console.error(err.text());
+        return Failed;
+    }
+    console.info(tr("%1 phrase slots written to %2").arg(SlotRows).arg(file));
+    return Success;
+}
+
+int runImport(const QString& dataDir, const QString& file, const Console& console,
+              const HandOver& handOver, const QDateTime& when) {
+    const QString name = shownName(file);
+    QByteArray bytes;
+    if (file == QLatin1String("-")) {
+        if (!console.readInput(&bytes)) {
+            console.error(tr("cannot read standard input"));
+            return Failed;
+        }
+    } else {
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly) || !readAll(f, &bytes)) {
+            console.error(tr("cannot read \"%1\": %2.").arg(file, f.errorString()));
+            return Failed;
+        }
+    }
+    if (bytes.size() > MaxInput) {
+        console.error(tr("%1: the file is larger than 4 MB; it is not a phrase file").arg(name));
+        return Failed;
+    }
+
+    int status = Failed;
+    QStringList lines;
+    if (!handOver || !handOver(name, bytes, &status, &lines)) {
+        store::Store s(dataDir);
+        if (!openStore(s, console)) return Failed;
+        status = importFile(s, name, bytes, when, &lines);
+    }
+    for (const QString& line : lines) {
+        if (status == Success)
+            console.info(line);
+        else
+            console.error(line);
+    }
+    return status;
+}
+
+} // namespace rd::exchange

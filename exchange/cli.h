@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// "replydeck --export FILE" and "replydeck --import FILE": the phrases in and
+// out of a spreadsheet file without a display. "-" is standard output or input.
+namespace rd::exchange {
+
+enum ExitStatus { Success = 0, Failed = 1, Usage = 2 };
+
+struct Command {
+    enum Kind { None, Export, Import } kind = None;
+    QString file;
+    QString usageError; // set when the arguments name export or import wrongly
+};
+
+// Looks for --export / --import in the arguments (without the program name).
+Command parseCommand(const QStringList& args);
+QString usageText();
+
+// The outside world of a command, replaceable in tests.
+struct Console {
+    std::function<bool(QByteArray*)> readInput;         // all of standard input
+    std::function<bool(const QByteArray&)> writeOutput; // to standard output
+    std::function<void(const QString&)> info;           // a line on standard output
+    std::function<void(const QString&)> error;          // a line on standard error
+};
+Console standardConsole();
+
+// Gives an import to a running copy of the program. Returns false when no
+// copy answers; otherwise status and lines hold its reply.
+using HandOver = std::function<bool(const QString& fileName, const QByteArray& file, int* status,
+                                    QStringList* lines)>;
+
+int runExport(const QString& dataDir, const QString& file, const Console& console);
+int runImport(const QString& dataDir, const QString& file, const Console& console,
+              const HandOver& handOver = {}, const QDateTime& when = QDateTime::currentDateTime());
+
+} // namespace rd::exchange

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+// The phrases as a spreadsheet file: comma-separated values (RFC 4180) with
+// the header "set,slot,text", one row per slot. Sets 1..5 are the panel's,
+// set 6 is the backup library.
+namespace rd::exchange {
+
+constexpr int LibrarySet = 6;
+constexpr int SlotRows = 5 * 30 + 100; // data rows of a full export
+
+// Slots of a set: 30 for sets 1..5, 100 for the library, 0 for anything else.
+int slotCount(int set);
+
+// The whole file: UTF-8 byte-order mark, header, then every slot in set and
+// slot order, lines ended by CR LF. text(set, slot) is the row's text.
+QByteArray writeCsv(const std::function<QString(int set, int slot)>& text);
+
+// One thing wrong with a file, on the physical line where its row starts
+// (line 1 is the header).
+struct Problem {
+    int line = 0;
+    QString reason;
+};
+
+struct Row {
+    int line = 0;
+    int set = 0;
+    int slot = 0;
+    QString text;
+};
+
+enum class Encoding { Utf8, Utf8WithMark, Gbk };
+
+struct Parsed {
+    Encoding encoding = Encoding::Utf8;
+    std::vector<Row> rows;         // the well-formed data rows, in file order
+    std::vector<Problem> problems; // in line order
+};
+
+// Reads and checks the whole file: the header, every row's set and slot
+// (numbers in range, each slot once) and the length of its text. Bytes that
+// are not valid UTF-8 are read as GBK (code page 936). Rows whose fields are
+// all empty are passed over, as spreadsheet programs write them.
+Parsed readCsv(const QByteArray& bytes);
+
+// "UTF-8", "UTF-8 with byte-order mark" or "GBK".
+QString encodingName(Encoding e);
+
+} // namespace rd::exchange

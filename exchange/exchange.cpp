@@ -1,0 +1,282 @@
+#include "exchange/exchange.h"
+
+#include "store/fileio.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace rd::exchange {
+
+namespace {
+
+QString tr(const char* text) {
+    return QCoreApplication::translate("rd::exchange", text);
+}
+
+const QStringList DataFiles = {QStringLiteral("Data1.dat"), QStringLiteral("Data2.dat"),
+                               QStringLiteral("Data3.dat"), QStringLiteral("Data4.dat"),
+                               QStringLiteral("Data5.dat"), QStringLiteral("Data6.dat"),
+                               QStringLiteral("Mouse.dat"), QStringLiteral("Top.dat")};
+
+const QString BackupsFolder = QStringLiteral("backups");
+
+// Characters of text that code page 936 cannot hold, each once, in order.
+QStringList unstorable(const QString& text) {
+    QStringList found;
+    const QByteArray bytes = store::toGbk(text);
+    if (bytes.count('?') == text.count(QLatin1Char('?'))) return found;
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype width =
+            text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2
+                                                                                             : 1;
+        const QString c = text.mid(i, width);
+        i += width;
+        if (c != QLatin1String("?") && store::toGbk(c) == "?" && !found.contains(c)) found << c;
+    }
+    return found;
+}
+
+QString describe(const QString& c) {
+    const char32_t cp = c.size() == 2 ? QChar::surrogateToUcs4(c[0], c[1]) : c[0].unicode();
+    const QString code = QStringLiteral("U+") +
+                         QStringLiteral("%1").arg(quint32(cp), 4, 16, QLatin1Char('0')).toUpper();
+    // A lone surrogate or a control character is named by its code alone.
+    if (c[0].isSurrogate() && c.size() == 1) return code;
+    if (!c[0].isPrint() && c.size() == 1) return code;
+    return QStringLiteral("\"%1\" (%2)").arg(c, code);
+}
+
+bool copyFile(const QString& from, const QString& to, store::Error* err) {
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly)) {
+        if (err) {
+            *err = store::io::errorFor(from, QStringLiteral("read"), EACCES);
+            err->reason = in.errorString();
+        }
+        return false;
+    }
+    const QByteArray content = in.readAll();
+    if (in.error() != QFileDevice::NoError) {
+        if (err) {
+            *err = store::io::errorFor(from, QStringLiteral("read"), EIO);
+            err->reason = in.errorString();
+        }
+        return false;
+    }
+    return store::io::createFile(to, content, err);
+}
+
+const QRegularExpression BackupName(QStringLiteral("^(\\d{8}-\\d{6})(?:-(\\d+))?$"));
+
+// Oldest first: by time, then by the number of a second backup in the same second.
+bool olderBackup(const QString& a, const QString& b) {
+    const auto ma = BackupName.match(a);
+    const auto mb = BackupName.match(b);
+    if (ma.captured(1) != mb.captured(1)) return ma.captured(1) < mb.captured(1);
+    return ma.captured(2).toInt() < mb.captured(2).toInt();
+}
+
+void pruneBackups(const QString& root) {
+    QStringList names;
+    const QFileInfoList entries = QDir(root).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QFileInfo& e : entries) {
+        // Only folders made here: never a link, never anything of the user's.
+        if (e.isSymLink() || !BackupName.match(e.fileName()).hasMatch()) continue;
+        names << e.fileName();
+    }
+    std::sort(names.begin(), names.end(), olderBackup);
+    for (qsizetype i = 0; i + BackupsKept < names.size(); ++i)
+        QDir(root + QLatin1Char('/') + names[i]).removeRecursively();
+}
+
+QString range(int from, int to) {
+    return from == to ? QString::number(from) : QStringLiteral("%1-%2").arg(from).arg(to);
+}
+
+} // namespace
+
+QByteArray exportPhrases(store::Store& store) {
+    return writeCsv([&store](int set, int slot) { return store::shown(store.table(set)[slot]); });
+}
+
+Plan planImport(store::Store& store, const QByteArray& file) {
+    Parsed parsed = readCsv(file);
+    Plan plan;
+    plan.encoding = parsed.encoding;
+    plan.rows = int(parsed.rows.size());
+    plan.problems = std::move(parsed.problems);
+    for (Row& row : parsed.rows) {
+        const QString now = store::shown(store.table(row.set)[row.slot]);
+        if (store::shown(store::field(row.text)) == now) continue;
+        const QStringList bad = unstorable(row.text);
+        if (!bad.isEmpty()) {
+            QStringList named;
+            for (const QString& c : bad)
+                named << describe(c);
+            plan.problems.push_back(
+                {row.line, tr("the text holds %1, which the phrase files (GBK) cannot store; it "
+                              "would become \"?\"")
+                               .arg(named.join(QStringLiteral(", ")))});
+            continue;
+        }
+        plan.changes.push_back({row.line, row.set, row.slot, std::move(row.text)});
+    }
+    std::stable_sort(plan.problems.begin(), plan.problems.end(),
+                     [](const Problem& a, const Problem& b) { return a.line < b.line; });
+    if (!plan.ok()) plan.changes.clear();
+    return plan;
+}
+
+bool backupDataFiles(const QString& dataDir, const QDateTime& when, QString* folder,
+                     store::Error* err) {
+    const QString root = dataDir + BackupsFolder;
+    if (!store::io::makePath(root, err)) return false;
+    const QString stamp = when.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString dir = root + QLatin1Char('/') + stamp;
+    for (int n = 2; store::io::exists(dir); ++n)
+        dir = root + QLatin1Char('/') + stamp + QLatin1Char('-') + QString::number(n);
+    if (!store::io::makePath(dir, err)) return false;
+    for (const QString& name : DataFiles) {
+        const QString from = dataDir + name;
+        if (!store::io::exists(from)) continue;
+        if (!copyFile(from, dir + QLatin1Char('/') + name, err)) {
+            QDir(dir).removeRecursively();
+            return false;
+        }
+    }
+    if (folder) *folder = dir + QLatin1Char('/');
+    pruneBackups(root);
+    return true;
+}
+
+Outcome applyImport(store::Store& store, const Plan& plan, const QDateTime& when,
+                    const std::function<void(int, int)>& written) {
+    Outcome out;
+    out.dataDir = store.DataDir;
+    if (!plan.ok()) {
+        out.error.path = store.DataDir;
+        out.error.reason = tr("the file has errors");
+        return out;
+    }
+    if (plan.changes.empty()) {
+        out.ok = true;
+        return out;
+    }
+    if (!backupDataFiles(store.DataDir, when, &out.backup, &out.error)) {
+        out.backup.clear();
+        return out;
+    }
+    for (std::size_t i = 0; i < plan.changes.size(); ++i) {
+        const Change& c = plan.changes[i];
+        if (!store.saveSlot(c.set, c.slot, c.text, &out.error)) {
+            for (std::size_t j = i; j < plan.changes.size(); ++j)
+                out.notWritten.emplace_back(plan.changes[j].set, plan.changes[j].slot);
+            return out;
+        }
+        out.written.emplace_back(c.set, c.slot);
+        if (written) written(c.set, c.slot);
+    }
+    out.ok = true;
+    return out;
+}
+
+QString slotList(const std::vector<std::pair<int, int>>& list) {
+    std::vector<std::pair<int, int>> sorted = list;
+    std::sort(sorted.begin(), sorted.end());
+    QStringList sets;
+    for (std::size_t i = 0; i < sorted.size();) {
+        const int set = sorted[i].first;
+        QStringList runs;
+        int count = 0;
+        while (i < sorted.size() && sorted[i].first == set) {
+            const int from = sorted[i].second;
+            int to = from;
+            ++i;
+            ++count;
+            while (i < sorted.size() && sorted[i].first == set && sorted[i].second == to + 1) {
+                ++to;
+                ++i;
+                ++count;
+            }
+            runs << range(from, to);
+        }
+        const QString name = set == LibrarySet ? tr("backup library") : tr("set %1").arg(set);
+        sets << (count == 1 ? tr("%1 slot %2") : tr("%1 slots %2"))
+                    .arg(name, runs.join(QStringLiteral(", ")));
+    }
+    return sets.join(QStringLiteral("; "));
+}
+
+QStringList report(const QString& fileName, const Plan& plan, const Outcome* outcome) {
+    QStringList lines;
+    if (!plan.ok()) {
+        for (const Problem& p : plan.problems)
+            lines << QStringLiteral("%1:%2: %3").arg(fileName).arg(p.line).arg(p.reason);
+        lines << (plan.problems.size() == 1
+                      ? tr("Nothing was imported: 1 error found.")
+                      : tr("Nothing was imported: %1 errors found.").arg(plan.problems.size()));
+        return lines;
+    }
+    if (!outcome) {
+        std::vector<std::pair<int, int>> changing;
+        for (const Change& c : plan.changes)
+            changing.emplace_back(c.set, c.slot);
+        if (changing.empty())
+            lines << tr("No slot would change: every row matches its phrase.");
+        else
+            lines << (changing.size() == 1 ? tr("1 slot would change: %1.").arg(slotList(changing))
+                                           : tr("%1 slots would change: %2.")
+                                                 .arg(changing.size())
+                                                 .arg(slotList(changing)));
+        return lines;
+    }
+    if (outcome->ok) {
+        if (outcome->written.empty())
+            lines << tr("No slot changed: every row matches its phrase; nothing was written.");
+        else
+            lines << (outcome->written.size() == 1
+                          ? tr("1 slot changed. The files as they were are in the backup %1")
+                                .arg(outcome->backup)
+                          : tr("%1 slots changed. The files as they were are in the backup %2")
+                                .arg(outcome->written.size())
+                                .arg(outcome->backup));
+        return lines;
+    }
+    if (outcome->backup.isEmpty()) {
+        lines << tr("Nothing was imported: the backup could not be made. %1")
+                     .arg(outcome->error.text());
+        return lines;
+    }
+    lines << tr("The import stopped: %1").arg(outcome->error.text());
+    lines << (outcome->written.empty() ? tr("No slot was written.")
+                                       : tr("Written (%1): %2.")
+                                             .arg(outcome->written.size())
+                                             .arg(slotList(outcome->written)));
+    lines << tr("Not written (%1): %2.")
+                 .arg(outcome->notWritten.size())
+                 .arg(slotList(outcome->notWritten));
+    lines << tr("To undo the import, quit Replydeck and copy the files of %1 back into %2.")
+                 .arg(outcome->backup, outcome->dataDir);
+    return lines;
+}
+
+int importFile(store::Store& store, const QString& fileName, const QByteArray& file,
+               const QDateTime& when, QStringList* lines,
+               const std::function<void(int, int)>& written) {
+    const Plan plan = planImport(store, file);
+    if (!plan.ok()) {
+        *lines = report(fileName, plan, nullptr);
+        return 1;
+    }
+    const Outcome outcome = applyImport(store, plan, when, written);
+    *lines = report(fileName, plan, &outcome);
+    return outcome.ok ? 0 : 1;
+}
+
+} // namespace rd::exchange

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "exchange/csv.h"
+#include "store/store.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+// Export and import of all phrases against the data folder. The tables of
+// the store must be loaded (sets 1..5 and the backup library).
+namespace rd::exchange {
+
+// Every slot as the rows show it.
+QByteArray exportPhrases(store::Store& store);
+
+// A slot that an import gives a different text.
+struct Change {
+    int line = 0;
+    int set = 0;
+    int slot = 0;
+    QString text;
+};
+
+struct Plan {
+    Encoding encoding = Encoding::Utf8;
+    int rows = 0;                  // data rows in the file
+    std::vector<Change> changes;   // in file order
+    std::vector<Problem> problems; // any problem: nothing may be written
+    bool ok() const { return problems.empty(); }
+};
+
+// Reads and checks the whole file against the store. A row whose text is
+// what its slot already shows is no change. A changed text must consist of
+// characters that the phrase files (code page 936) can hold.
+Plan planImport(store::Store& store, const QByteArray& file);
+
+constexpr int BackupsKept = 10;
+
+// Copies the data files that exist (Data1..6.dat, Mouse.dat, Top.dat) to
+// backups/<yyyyMMdd-HHmmss>/ inside the data folder, each flushed, and then
+// removes the oldest backups beyond the ten newest. On failure nothing of
+// the new backup remains. folder receives the backup's path.
+bool backupDataFiles(const QString& dataDir, const QDateTime& when, QString* folder,
+                     store::Error* err);
+
+struct Outcome {
+    bool ok = false;
+    QString backup;                              // empty when nothing had to be written
+    std::vector<std::pair<int, int>> written;    // (set, slot), in writing order
+    std::vector<std::pair<int, int>> notWritten; // the rest of the plan when a write failed
+    store::Error error;                          // the failure when !ok
+    QString dataDir;
+};
+
+// Writes a checked plan: the backup first, then each changed slot through
+// the editor's save (one flushed write of its region, read back). Stops at
+// the first failing write. written(set, slot) runs after each slot, so that
+// a running program can show it at once.
+Outcome applyImport(store::Store& store, const Plan& plan, const QDateTime& when,
+                    const std::function<void(int set, int slot)>& written = {});
+
+// What the import did, one line each: for a plan with problems one
+// "FILE:LINE: reason" line per problem and a closing line; otherwise the
+// summary, and after a failed write which slots were written and how the
+// backup restores the rest. Without an outcome, what the plan would change.
+QStringList report(const QString& fileName, const Plan& plan, const Outcome* outcome);
+
+// The whole import of one file into a loaded store, as the command line and
+// a running copy perform it: plan, backup, writes. Returns the exit status
+// (0 done, 1 any problem) and the lines of report().
+int importFile(store::Store& store, const QString& fileName, const QByteArray& file,
+               const QDateTime& when, QStringList* lines,
+               const std::function<void(int set, int slot)>& written = {});
+
+// "set 1 slots 2, 5-7; backup library slot 3"
+QString slotList(const std::vector<std::pair<int, int>>& list);
+
+} // namespace rd::exchange

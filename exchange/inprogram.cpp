@@ -1,0 +1,136 @@
+#include "exchange/inprogram.h"
+
+#include "app/bl.h"
+#include "app/program.h"
+#include "exchange/exchange.h"
+#include "library/blb.h"
+#include "store/fileio.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+
+#include <set>
+
+namespace rd::exchange {
+
+namespace {
+
+QString tr(const char* text) {
+    return QCoreApplication::translate("rd::exchange", text);
+}
+
+// Shows the new texts: the library's rows directly, the panel's list laid
+// out again when it shows a set that changed. The editor may be open, so
+// the slot it will save stays what it was.
+void showSlots(Program& prog, const std::vector<std::pair<int, int>>& written) {
+    std::set<int> sets;
+    for (const auto& [set, slot] : written) {
+        sets.insert(set);
+        if (set == LibrarySet) {
+            if (BlBForm* library = prog.blB.get())
+                library->L1(slot).SetCaption(store::shown(prog.store.PhraseBackup[slot]));
+        }
+    }
+    BlForm* panel = prog.bl.get();
+    if (!panel || prog.ended) return;
+    for (int n = 1; n <= 5; ++n) {
+        if (panel->SetOpen[std::size_t(n)] != 1 || !sets.count(n)) continue;
+        const auto set = prog.CurSet;
+        const auto slot = prog.CurSlot;
+        panel->AnKs(n);
+        prog.CurSet = set;
+        prog.CurSlot = slot;
+    }
+}
+
+QByteArray readChosen(const QString& path, QString* why) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        *why = tr("Replydeck cannot read \"%1\": %2.").arg(path, f.errorString());
+        return {};
+    }
+    return f.readAll();
+}
+
+} // namespace
+
+int importIntoProgram(Program& prog, const QString& fileName, const QByteArray& file,
+                      QStringList* lines, const QDateTime& when) {
+    std::vector<std::pair<int, int>> written;
+    const int status =
+        importFile(prog.store, fileName, file, when, lines,
+                   [&written](int set, int slot) { written.emplace_back(set, slot); });
+    showSlots(prog, written);
+    return status;
+}
+
+Prompts dialogPrompts() {
+    Prompts p;
+    const auto box = [](QMessageBox::Icon icon, const QString& text,
+                        QMessageBox::StandardButtons buttons) {
+        QMessageBox b(icon, QStringLiteral("Replydeck"), text, buttons);
+        b.setWindowFlag(Qt::WindowStaysOnTopHint);
+        return b.exec();
+    };
+    p.saveFile = [](const QString& suggested) {
+        return QFileDialog::getSaveFileName(nullptr, tr("Export phrases"), suggested,
+                                            tr("Spreadsheet files (*.csv)"));
+    };
+    p.openFile = [] {
+        return QFileDialog::getOpenFileName(nullptr, tr("Import phrases"), QDir::homePath(),
+                                            tr("Spreadsheet files (*.csv);;All files (*)"));
+    };
+    p.confirm = [box](const QString& q) {
+        return box(QMessageBox::Question, q, QMessageBox::Yes | QMessageBox::No) ==
+               QMessageBox::Yes;
+    };
+    p.inform = [box](const QString& m) { box(QMessageBox::Information, m, QMessageBox::Ok); };
+    p.warn = [box](const QString& m) { box(QMessageBox::Warning, m, QMessageBox::Ok); };
+    return p;
+}
+
+void exportFromMenu(Program& prog, const Prompts& prompts) {
+    const QString path = prompts.saveFile(QDir::home().filePath(QStringLiteral("phrases.csv")));
+    if (path.isEmpty()) return;
+    store::Error err;
+    if (!store::io::createFile(path, exportPhrases(prog.store), &err)) {
+        prompts.warn(tr("The phrases were not exported. %1").arg(err.text()));
+        return;
+    }
+    prompts.inform(tr("All %1 phrase slots were exported to \"%2\".").arg(SlotRows).arg(path));
+}
+
+void importFromMenu(Program& prog, const Prompts& prompts) {
+    const QString path = prompts.openFile();
+    if (path.isEmpty()) return;
+    QString why;
+    const QByteArray file = readChosen(path, &why);
+    if (!why.isEmpty()) {
+        prompts.warn(why);
+        return;
+    }
+    const QString name = QFileInfo(path).fileName();
+    const Plan plan = planImport(prog.store, file);
+    if (!plan.ok()) {
+        prompts.warn(tr("The file was not imported, nothing has changed:") +
+                     QStringLiteral("\n\n") + report(name, plan, nullptr).join(QLatin1Char('\n')));
+        return;
+    }
+    if (plan.changes.empty()) {
+        prompts.inform(report(name, plan, nullptr).join(QLatin1Char('\n')));
+        return;
+    }
+    if (!prompts.confirm(report(name, plan, nullptr).join(QLatin1Char('\n')) +
+                         QStringLiteral("\n\n") +
+                         tr("The data files are backed up first. Import now?")))
+        return;
+    QStringList lines;
+    const int status = importIntoProgram(prog, name, file, &lines);
+    (status == 0 ? prompts.inform : prompts.warn)(lines.join(QLatin1Char('\n')));
+}
+
+} // namespace rd::exchange

@@ -1,0 +1,577 @@
+// The phrases as a spreadsheet file: reading and checking it, export and
+// import against a data folder, backups, and the command line without a
+// display.
+#include "exchange/cli.h"
+#include "exchange/csv.h"
+#include "exchange/exchange.h"
+#include "store/store.h"
+#include "support/testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+using namespace rd::exchange;
+using rd::store::Store;
+using rd::test::readFile;
+using rd::test::TempDataDir;
+using rd::test::writeFile;
+
+namespace {
+
+using Lines = QList<int>;
+
+const QByteArray Header = "set,slot,text\r\n";
+const QByteArray Mark = "\xEF\xBB\xBF";
+
+// A folder as a first start leaves it: every phrase file seeded.
+void seed(Store& s) {
+    s.ShuTop();
+    s.loadBackup();
+}
+
+QMap<QString, QByteArray> dataFiles(const QString& dir) {
+    QMap<QString, QByteArray> files;
+    for (int n = 1; n <= 6; ++n)
+        files[Store::fileName(n)] = readFile(dir + Store::fileName(n));
+    return files;
+}
+
+QString slotText(const QString& dir, int set, int slot) {
+    Store s(dir);
+    seed(s);
+    return rd::store::shown(s.table(set)[slot]);
+}
+
+// A console that keeps what a command says.
+struct Captured {
+    QByteArray input;
+    QByteArray output;
+    QStringList info;
+    QStringList errors;
+    Console console() {
+        Console c;
+        c.readInput = [this](QByteArray* in) {
+            *in = input;
+            return true;
+        };
+        c.writeOutput = [this](const QByteArray& bytes) {
+            output += bytes;
+            return true;
+        };
+        c.info = [this](const QString& l) { info << l; };
+        c.error = [this](const QString& l) { errors << l; };
+        return c;
+    }
+};
+
+// Takes CAP_DAC_OVERRIDE out of this thread's effective capabilities, so
+// that file permissions hold for root too; put back on destruction.
+class NoPermissionOverride {
+public:
+    NoPermissionOverride() {
+        header_.version = _LINUX_CAPABILITY_VERSION_3;
+        header_.pid = 0;
+        if (syscall(SYS_capget, &header_, saved_) != 0) return;
+        __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
+        lowered[0].effective &= ~(1u << CAP_DAC_OVERRIDE);
+        active_ = syscall(SYS_capset, &header_, lowered) == 0;
+    }
+    ~NoPermissionOverride() {
+        if (active_) syscall(SYS_capset, &header_, saved_);
+    }
+
+private:
+    __user_cap_header_struct header_{};
+    __user_cap_data_struct saved_[2]{};
+    bool active_ = false;
+};
+
+} // namespace
+
+class TestExchange : public QObject {
+    Q_OBJECT
+
+private slots:
+    void readCsv_data();
+    void readCsv();
+    void quotedTextKeepsCommasQuotesAndBreaks();
+    void encodings_data();
+    void encodings();
+
+    void exportWritesEverySlot();
+    void roundTripWritesNothing();
+    void roundTripIntoAnotherFolder();
+    void spreadsheetEditChangesOneRegion();
+    void unstorableCharacters();
+    void errorsWriteNothing();
+    void emptyTextEmptiesSlot();
+    void failingWriteStopsAndBackupRestores();
+    void keepsTenNewestBackups();
+
+    void parseCommand_data();
+    void parseCommand();
+    void commandsSeedMissingFolder();
+    void commandReportsFileAndLine();
+    void importIsHandedToRunningCopy();
+};
+
+void TestExchange::readCsv_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<Lines>("lines");    // the lines of the problems, in order
+    QTest::addColumn<QString>("reason"); // a word of the first problem's reason
+
+    QTest::newRow("empty file") << QByteArray() << 0 << Lines{1} << "empty";
+    QTest::newRow("only a byte-order mark") << Mark << 0 << Lines{1} << "empty";
+    QTest::newRow("header only") << Header << 0 << Lines{} << "";
+    QTest::newRow("header without line end") << QByteArray("set,slot,text") << 0 << Lines{} << "";
+    QTest::newRow("header in other case and blanks")
+        << QByteArray(" Set , SLOT ,Text\n1,1,a\n") << 1 << Lines{} << "";
+    QTest::newRow("missing header: first row still checked")
+        << QByteArray("1,1,a\n9,1,b\n") << 1 << Lines{1, 2} << "header";
+    QTest::newRow("different header")
+        << QByteArray("set,slot,phrase\n1,1,a\n") << 1 << Lines{1} << "header";
+    QTest::newRow("set not a number") << Header + "x,1,a\r\n" << 0 << Lines{2} << "not a number";
+    QTest::newRow("set 0") << Header + "0,1,a\r\n" << 0 << Lines{2} << "no set 0";
+    QTest::newRow("set 7") << Header + "7,1,a\r\n" << 0 << Lines{2} << "no set 7";
+    QTest::newRow("negative set") << Header + "-1,1,a\r\n" << 0 << Lines{2} << "not a number";
+    QTest::newRow("slot not a number") << Header + "1,1.0,a\r\n" << 0 << Lines{2} << "not a number";
+    QTest::newRow("slot 0") << Header + "1,0,a\r\n" << 0 << Lines{2} << "no slot 0";
+    QTest::newRow("slot 31 of a panel set") << Header + "5,31,a\r\n" << 0 << Lines{2} << "1 to 30";
+    QTest::newRow("slot 100 of the library") << Header + "6,100,a\r\n" << 1 << Lines{} << "";
+    QTest::newRow("slot 101 of the library") << Header + "6,101,a\r\n"
+                                             << 0 << Lines{2} << "1 to 100";
+    QTest::newRow("same slot twice") << Header + "2,5,a\r\n2,6,b\r\n2,05,c\r\n"
+                                     << 2 << Lines{4} << "first on line 2";
+    QTest::newRow("text of 101 characters") << Header + "1,1," + QByteArray(101, 'x') + "\r\n"
+                                            << 0 << Lines{2} << "101 characters";
+    QTest::newRow("text of 100 Chinese characters")
+        << Header + "1,1," + QStringLiteral("好").repeated(100).toUtf8() + "\r\n"
+        << 1 << Lines{} << "";
+    QTest::newRow("blanks after the 100th are padding anyway")
+        << Header + "1,1," + QByteArray(100, 'x') + "   \r\n"
+        << 1 << Lines{} << "";
+    QTest::newRow("two values") << Header + "1,1\r\n" << 0 << Lines{2} << "3 values";
+    QTest::newRow("four values") << Header + "1,1,a,b\r\n" << 0 << Lines{2} << "3 values";
+    QTest::newRow("quote not closed") << Header + "1,1,ok\r\n1,2,\"abc\r\n1,3,x\r\n"
+                                      << 1 << Lines{3} << "not closed";
+    QTest::newRow("text after a closing quote") << Header + "1,1,\"ab\"c\r\n1,2,x\r\n"
+                                                << 1 << Lines{2} << "after the closing";
+    QTest::newRow("quote inside an unquoted value") << Header + "1,1,ab\"c\r\n1,2,x\r\n"
+                                                    << 1 << Lines{2} << "not quoted";
+    QTest::newRow("empty rows are passed over") << Header + "1,1,a\r\n,,\r\n\r\n1,2,b\r\n\r\n"
+                                                << 2 << Lines{} << "";
+    QTest::newRow("line ends LF and a last line without one")
+        << QByteArray("set,slot,text\n1,1,a\n1,2,b") << 2 << Lines{} << "";
+    QTest::newRow("every error is listed with its line")
+        << Header + "1,1,a\r\n1,\"two\r\nlines\",b\r\n8,1,c\r\n1,1,d\r\n1,2," +
+               QByteArray(120, 'y') + "\r\n"
+        << 1 << Lines{3, 5, 6, 7} << "not a number";
+}
+
+void TestExchange::readCsv() {
+    QFETCH(QByteArray, file);
+    QFETCH(int, rows);
+    QFETCH(Lines, lines);
+    QFETCH(QString, reason);
+    const Parsed parsed = rd::exchange::readCsv(file);
+    Lines found;
+    QStringList reasons;
+    for (const Problem& p : parsed.problems) {
+        found << p.line;
+        reasons << QStringLiteral("%1: %2").arg(p.line).arg(p.reason);
+    }
+    QVERIFY2(found == lines, qPrintable(reasons.join(QLatin1Char('\n'))));
+    if (!lines.isEmpty())
+        QVERIFY2(parsed.problems.front().reason.contains(reason), qPrintable(reasons.front()));
+    QCOMPARE(int(parsed.rows.size()), rows);
+}
+
+void TestExchange::quotedTextKeepsCommasQuotesAndBreaks() {
+    const QByteArray file = Header + "1,1,\"a, b\"\r\n"
+                                     "1,2,\"he said \"\"hi\"\"\"\r\n"
+                                     "1,3,\"two\r\nlines\"\r\n"
+                                     "1,4,\"lf\nonly\"\r\n"
+                                     "1,5,\"\"\r\n"
+                                     "1,6, plain \r\n"
+                                     "1,7,x\r\n";
+    const Parsed parsed = rd::exchange::readCsv(file);
+    QVERIFY(parsed.problems.empty());
+    QCOMPARE(int(parsed.rows.size()), 7);
+    const QStringList texts = {"a, b", "he said \"hi\"", "two\r\nlines", "lf\nonly", "", " plain ",
+                               "x"};
+    const QList<int> lines = {2, 3, 4, 6, 8, 9, 10};
+    for (int i = 0; i < 7; ++i) {
+        QCOMPARE(parsed.rows[i].text, texts[i]);
+        QCOMPARE(parsed.rows[i].slot, i + 1);
+        QCOMPARE(parsed.rows[i].line, lines[i]); // lines inside quotes are counted
+    }
+}
+
+void TestExchange::encodings_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("encoding");
+    const QString text = QStringLiteral("您好，欢迎光临！");
+    const QByteArray utf8 = Header + "1,2," + text.toUtf8() + "\r\n";
+    QTest::newRow("UTF-8 with a byte-order mark") << Mark + utf8 << int(Encoding::Utf8WithMark);
+    QTest::newRow("UTF-8 without one") << utf8 << int(Encoding::Utf8);
+    QTest::newRow("GBK, as a Chinese spreadsheet saves CSV")
+        << QByteArray("set,slot,text\n1,2,") + rd::store::toGbk(text) + "\n"
+        << int(Encoding::Gbk);
+}
+
+void TestExchange::encodings() {
+    QFETCH(QByteArray, file);
+    QFETCH(int, encoding);
+    const Parsed parsed = rd::exchange::readCsv(file);
+    QVERIFY(parsed.problems.empty());
+    QCOMPARE(int(parsed.encoding), encoding);
+    QCOMPARE(int(parsed.rows.size()), 1);
+    QCOMPARE(parsed.rows[0].text, QStringLiteral("您好，欢迎光临！"));
+}
+
+void TestExchange::exportWritesEverySlot() {
+    TempDataDir dir;
+    Store s(dir.path());
+    seed(s);
+    QVERIFY(s.saveSlot(4, 30, QStringLiteral("  a,\"b\"\r\nc  ")));
+    const QByteArray csv = exportPhrases(s);
+    QVERIFY(csv.startsWith(Mark + Header));
+    QVERIFY(csv.endsWith("6,100,\r\n"));
+    QCOMPARE(csv.count("\r\n"), 1 + SlotRows + 1); // the header, the rows, one break in a text
+    QVERIFY(csv.contains("\r\n1,1,\r\n1,2,你好！\r\n"));
+    QVERIFY(csv.contains("\r\n4,30,\"a,\"\"b\"\"\r\nc\"\r\n5,1,\r\n"));
+    QVERIFY(csv.contains("\r\n6,1,添加语句-1\r\n"));
+    // Read back, every slot is there once and in order.
+    const Parsed parsed = rd::exchange::readCsv(csv);
+    QVERIFY(parsed.problems.empty());
+    QCOMPARE(int(parsed.rows.size()), SlotRows);
+    QCOMPARE(parsed.rows[29].set, 1);
+    QCOMPARE(parsed.rows[150].set, 6);
+    QCOMPARE(parsed.rows[249].slot, 100);
+    QCOMPARE(parsed.rows[119].text, QStringLiteral("a,\"b\"\r\nc"));
+}
+
+void TestExchange::roundTripWritesNothing() {
+    TempDataDir dir;
+    Store s(dir.path());
+    seed(s);
+    QVERIFY(s.saveSlot(2, 7, QStringLiteral("  前后有空格  ")));
+    QVERIFY(s.saveSlot(6, 50, QStringLiteral("引号\"和,逗号\r\n换行")));
+    // A region holding bytes that are no character reads as U+FFFD, which
+    // code page 936 cannot hold; an unchanged row must still pass.
+    QByteArray damaged = readFile(dir.file("Data5.dat"));
+    damaged[2 * 200 - 1] = char(0x81);
+    damaged[2 * 200] = char(0x20);
+    QVERIFY(writeFile(dir.file("Data5.dat"), damaged));
+    Store loaded(dir.path());
+    seed(loaded);
+    const auto before = dataFiles(dir.path());
+
+    QStringList lines;
+    QCOMPARE(
+        importFile(loaded, "all.csv", exportPhrases(loaded), QDateTime::currentDateTime(), &lines),
+        0);
+    QCOMPARE(dataFiles(dir.path()), before);
+    QVERIFY2(lines.join(' ').contains("No slot changed"), qPrintable(lines.join('\n')));
+    QVERIFY(!QDir(dir.file("backups")).exists()); // nothing written, nothing to back up
+}
+
+void TestExchange::roundTripIntoAnotherFolder() {
+    TempDataDir from;
+    Store a(from.path());
+    seed(a);
+    for (int set = 1; set <= 6; ++set)
+        QVERIFY(a.saveSlot(set, set * 3, QStringLiteral("第%1组，\"换\"\r\n行").arg(set)));
+    QVERIFY(a.saveSlot(1, 2, QString())); // a default emptied
+    QVERIFY(a.saveSlot(6, 100, QStringLiteral("字").repeated(100)));
+
+    TempDataDir to;
+    Store b(to.path());
+    seed(b);
+    QStringList lines;
+    QCOMPARE(importFile(b, "all.csv", exportPhrases(a), QDateTime::currentDateTime(), &lines), 0);
+    QCOMPARE(dataFiles(to.path()), dataFiles(from.path()));
+    QVERIFY2(lines.join(' ').contains("8 slots changed"), qPrintable(lines.join('\n')));
+}
+
+void TestExchange::spreadsheetEditChangesOneRegion() {
+    TempDataDir dir;
+    Store s(dir.path());
+    seed(s);
+    const auto before = dataFiles(dir.path());
+    // Opened in a spreadsheet, one cell changed, saved as CSV: GBK, no
+    // byte-order mark, LF line ends, texts quoted only where needed.
+    QString text = QString::fromUtf8(exportPhrases(s).mid(3));
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    const QString old = QStringLiteral("\n3,5,") + rd::store::shown(s.PhraseSet3[5]) + "\n";
+    QVERIFY(text.contains(old));
+    text.replace(old, QStringLiteral("\n3,5,最低价格：9折，包邮\n"));
+    const QByteArray file = rd::store::toGbk(text);
+
+    QStringList lines;
+    const QDateTime when(QDate(2026, 12, 13), QTime(1, 2, 3));
+    QCOMPARE(importFile(s, "edited.csv", file, when, &lines), 0);
+    QVERIFY2(lines.join(' ').contains("1 slot changed"), qPrintable(lines.join('\n')));
+    const auto after = dataFiles(dir.path());
+    for (auto it = before.begin(); it != before.end(); ++it) {
+        const QByteArray& was = it.value();
+        const QByteArray& now = after[it.key()];
+        QCOMPARE(now.size(), was.size());
+        for (qsizetype i = 0; i < was.size(); ++i) {
+            const bool inSlot = it.key() == "Data3.dat" && i >= 5 * 200 - 1 && i < 6 * 200 - 1;
+            if (!inSlot && was[i] != now[i])
+                QFAIL(qPrintable(QStringLiteral("%1 changed at offset %2").arg(it.key()).arg(i)));
+        }
+    }
+    QVERIFY(after["Data3.dat"] != before["Data3.dat"]);
+    QCOMPARE(slotText(dir.path(), 3, 5), QStringLiteral("最低价格：9折，包邮"));
+    // The backup holds the files as they were.
+    const QString backup = dir.file("backups/20261213-010203/");
+    QVERIFY2(lines.join(' ').contains(backup), qPrintable(lines.join('\n')));
+    for (auto it = before.begin(); it != before.end(); ++it)
+        QCOMPARE(readFile(backup + it.key()), it.value());
+    QCOMPARE(readFile(backup + "Mouse.dat"), readFile(dir.file("Mouse.dat")));
+}
+
+void TestExchange::unstorableCharacters() {
+    TempDataDir dir;
+    Store s(dir.path());
+    seed(s);
+    const QByteArray file =
+        Header + QStringLiteral("1,1,好😀好😀\r\n1,2,한국어\r\n1,3,x?y\r\n").toUtf8();
+    const Plan plan = planImport(s, file);
+    QCOMPARE(int(plan.problems.size()), 2);
+    QCOMPARE(plan.problems[0].line, 2);
+    QVERIFY2(plan.problems[0].reason.contains(QStringLiteral("\"😀\" (U+1F600)")),
+             qPrintable(plan.problems[0].reason));
+    QCOMPARE(plan.problems[0].reason.count(QStringLiteral("U+")), 1); // each character once
+    QCOMPARE(plan.problems[1].line, 3);
+    QVERIFY2(plan.problems[1].reason.contains(QStringLiteral("\"한\" (U+D55C)")),
+             qPrintable(plan.problems[1].reason));
+    QVERIFY(plan.changes.empty());
+}
+
+void TestExchange::errorsWriteNothing() {
+    TempDataDir dir;
+    Store s(dir.path());
+    seed(s);
+    const auto before = dataFiles(dir.path());
+    // Good rows before and after the bad one: none of them is written.
+    const QByteArray file = Header + "1,1,新的\r\n2,31,x\r\n6,1,也是新的\r\n";
+    QStringList lines;
+    QCOMPARE(importFile(s, "bad.csv", file, QDateTime::currentDateTime(), &lines), 1);
+    QCOMPARE(dataFiles(dir.path()), before);
+    QVERIFY(!QDir(dir.file("backups")).exists());
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines[0].startsWith("bad.csv:3: there is no slot 31 in set 2"), qPrintable(lines[0]));
+    QVERIFY2(lines[1].contains("Nothing was imported"), qPrintable(lines[1]));
+    QCOMPARE(rd::store::shown(s.PhraseSet1[1]), QString());
+}
+
+void TestExchange::emptyTextEmptiesSlot() {
+    TempDataDir dir;
+    Store s(dir.path());
+    seed(s);
+    // Present rows replace their slots, an empty text empties; absent slots stay.
+    const QByteArray file = Header + "1,2,\r\n1,3,\"\"\r\n6,4,四\r\n";
+    QStringList lines;
+    QCOMPARE(importFile(s, "f.csv", file, QDateTime::currentDateTime(), &lines), 0);
+    QCOMPARE(slotText(dir.path(), 1, 2), QString());
+    QCOMPARE(slotText(dir.path(), 1, 3), QString());
+    QCOMPARE(slotText(dir.path(), 1, 4), QStringLiteral("对不起！"));
+    QCOMPARE(slotText(dir.path(), 6, 4), QStringLiteral("四"));
+    QCOMPARE(slotText(dir.path(), 6, 1), QStringLiteral("添加语句-1"));
+    QCOMPARE(readFile(dir.file("Data1.dat")).mid(2 * 200 - 1, 200), QByteArray(200, ' '));
+}
+
+void TestExchange::failingWriteStopsAndBackupRestores() {
+    TempDataDir dir;
+    Store s(dir.path());
+    seed(s);
+    const auto before = dataFiles(dir.path());
+    const QByteArray file = Header + "2,3,第一\r\n4,1,第二\r\n4,2,第三\r\n6,1,第四\r\n";
+    QVERIFY(QFile::setPermissions(dir.file("Data4.dat"), QFile::ReadOwner));
+
+    QStringList lines;
+    int status = 0;
+    {
+        NoPermissionOverride asAnyUser;
+        status = importFile(s, "f.csv", file, QDateTime::currentDateTime(), &lines);
+    }
+    QFile::setPermissions(dir.file("Data4.dat"), QFile::ReadOwner | QFile::WriteOwner);
+    QCOMPARE(status, 1);
+    const QString said = lines.join('\n');
+    QVERIFY2(said.contains("The import stopped: Replydeck cannot write \"" + dir.file("Data4.dat") +
+                           "\""),
+             qPrintable(said));
+    QVERIFY2(said.contains("Written (1): set 2 slot 3."), qPrintable(said));
+    QVERIFY2(said.contains("Not written (3): set 4 slots 1-2; backup library slot 1."),
+             qPrintable(said));
+    // What was written is in the file and the table, nothing after it.
+    QCOMPARE(slotText(dir.path(), 2, 3), QStringLiteral("第一"));
+    QCOMPARE(readFile(dir.file("Data4.dat")), before["Data4.dat"]);
+    QCOMPARE(readFile(dir.file("Data6.dat")), before["Data6.dat"]);
+    QCOMPARE(rd::store::shown(s.PhraseSet4[1]), QString());
+
+    // The restore the message describes: the backup's files copied back.
+    const QStringList backups =
+        QDir(dir.file("backups")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    QCOMPARE(backups.size(), 1);
+    const QString backup = dir.file("backups/" + backups[0] + "/");
+    QVERIFY2(said.contains("copy the files of " + backup + " back into " + dir.path()),
+             qPrintable(said));
+    for (const QString& name : QDir(backup).entryList(QDir::Files)) {
+        QFile::remove(dir.file(name));
+        QVERIFY(QFile::copy(backup + name, dir.file(name)));
+    }
+    QCOMPARE(dataFiles(dir.path()), before);
+}
+
+void TestExchange::keepsTenNewestBackups() {
+    TempDataDir dir;
+    Store s(dir.path());
+    seed(s);
+    QVERIFY(QDir().mkpath(dir.file("backups/mine")));
+    const QDateTime start(QDate(2026, 1, 31), QTime(23, 59, 50));
+    for (int i = 0; i < 13; ++i) {
+        // The first two in the same second get separate folders; the last
+        // three fall on the next day.
+        const QDateTime when = start.addSecs(i < 2 ? 0 : i);
+        QStringList lines;
+        const QByteArray file = Header + QStringLiteral("1,1,第%1次\r\n").arg(i).toUtf8();
+        QCOMPARE(importFile(s, "f.csv", file, when, &lines), 0);
+    }
+    QStringList kept = QDir(dir.file("backups")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    QVERIFY(kept.removeOne("mine")); // never anything of the user's
+    QCOMPARE(kept.size(), BackupsKept);
+    for (const char* gone : {"20260131-235950", "20260131-235950-2", "20260131-235952"})
+        QVERIFY2(!kept.contains(gone), gone);
+    for (const char* still : {"20260131-235953", "20260131-235959", "20260201-000002"})
+        QVERIFY2(kept.contains(still), still);
+    // The newest backup holds the slot as it was before the last import.
+    const QByteArray previous = rd::store::toGbk(QStringLiteral("第11次"));
+    QCOMPARE(readFile(dir.file("backups/20260201-000002/Data1.dat")).mid(199, previous.size()),
+             previous);
+}
+
+void TestExchange::parseCommand_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("usageError");
+    QTest::newRow("nothing") << QStringList{} << int(Command::None) << "" << false;
+    QTest::newRow("export") << QStringList{"--export", "a.csv"} << int(Command::Export) << "a.csv"
+                            << false;
+    QTest::newRow("import from standard input")
+        << QStringList{"--import", "-"} << int(Command::Import) << "-" << false;
+    QTest::newRow("with =") << QStringList{"--import=b.csv"} << int(Command::Import) << "b.csv"
+                            << false;
+    QTest::newRow("no file") << QStringList{"--export"} << int(Command::Export) << "" << true;
+    QTest::newRow("empty file") << QStringList{"--import="} << int(Command::Import) << "" << true;
+    QTest::newRow("both") << QStringList{"--export", "a", "--import", "b"} << int(Command::Export)
+                          << "a" << true;
+    QTest::newRow("extra argument")
+        << QStringList{"--export", "a", "b"} << int(Command::Export) << "a" << true;
+}
+
+void TestExchange::parseCommand() {
+    QFETCH(QStringList, args);
+    QFETCH(int, kind);
+    QFETCH(QString, file);
+    QFETCH(bool, usageError);
+    const Command c = rd::exchange::parseCommand(args);
+    QCOMPARE(int(c.kind), kind);
+    QCOMPARE(c.file, file);
+    QCOMPARE(!c.usageError.isEmpty(), usageError);
+}
+
+void TestExchange::commandsSeedMissingFolder() {
+    TempDataDir parent;
+    const QString dataDir = parent.file("not/yet/Replydeck/");
+    Captured out;
+    QCOMPARE(runExport(dataDir, "-", out.console()), 0);
+    QVERIFY(out.errors.isEmpty());
+    for (const char* name : {"Data1.dat", "Data5.dat", "Data6.dat", "Mouse.dat"})
+        QVERIFY2(QFile::exists(dataDir + name), name);
+    QVERIFY(out.output.contains(QStringLiteral("\r\n1,2,你好！\r\n").toUtf8()));
+    QVERIFY(out.output.contains(QStringLiteral("\r\n6,3,添加语句-3\r\n").toUtf8()));
+
+    TempDataDir other;
+    Captured in;
+    in.input = Header + QStringLiteral("6,3,从标准输入\r\n").toUtf8();
+    QCOMPARE(runImport(other.file("new/"), "-", in.console()), 0);
+    QVERIFY(in.errors.isEmpty());
+    QCOMPARE(slotText(other.file("new/"), 6, 3), QStringLiteral("从标准输入"));
+    QCOMPARE(slotText(other.file("new/"), 1, 2), QStringLiteral("你好！"));
+    QVERIFY2(in.info.join(' ').contains("1 slot changed"), qPrintable(in.info.join('\n')));
+
+    // Export to a file.
+    Captured toFile;
+    QCOMPARE(runExport(dataDir, parent.file("out.csv"), toFile.console()), 0);
+    QCOMPARE(readFile(parent.file("out.csv")), out.output);
+}
+
+void TestExchange::commandReportsFileAndLine() {
+    TempDataDir dir;
+    QVERIFY(
+        writeFile(dir.file("bad.csv"), Header + "1,x,a\r\n1,1," + QByteArray(101, 'a') + "\r\n"));
+    Captured out;
+    QCOMPARE(runImport(dir.file("data/"), dir.file("bad.csv"), out.console()), 1);
+    QCOMPARE(out.errors.size(), 3);
+    QVERIFY2(out.errors[0].startsWith(dir.file("bad.csv") + ":2: the slot \"x\" is not a number"),
+             qPrintable(out.errors[0]));
+    QVERIFY2(out.errors[1].startsWith(dir.file("bad.csv") + ":3: the text has 101 characters"),
+             qPrintable(out.errors[1]));
+    QVERIFY(out.info.isEmpty());
+
+    Captured missing;
+    QCOMPARE(runImport(dir.file("data/"), dir.file("nope.csv"), missing.console()), 1);
+    QCOMPARE(missing.errors.size(), 1);
+    QVERIFY2(missing.errors[0].contains(dir.file("nope.csv")), qPrintable(missing.errors[0]));
+
+    Captured unwritable;
+    QCOMPARE(runExport(dir.file("data/"), dir.file("no/such/folder/x.csv"), unwritable.console()),
+             1);
+    QCOMPARE(unwritable.errors.size(), 1);
+    QVERIFY2(unwritable.errors[0].contains("no/such/folder/x.csv"),
+             qPrintable(unwritable.errors[0]));
+}
+
+void TestExchange::importIsHandedToRunningCopy() {
+    TempDataDir dir;
+    QVERIFY(writeFile(dir.file("f.csv"), Header + "1,1,x\r\n"));
+    QString gotName;
+    QByteArray gotFile;
+    const HandOver running = [&](const QString& name, const QByteArray& file, int* status,
+                                 QStringList* lines) {
+        gotName = name;
+        gotFile = file;
+        *status = 1;
+        *lines = QStringList{"f.csv:2: from the running copy"};
+        return true;
+    };
+    Captured out;
+    QCOMPARE(runImport(dir.file("data/"), dir.file("f.csv"), out.console(), running), 1);
+    QCOMPARE(gotName, dir.file("f.csv"));
+    QCOMPARE(gotFile, Header + "1,1,x\r\n");
+    QCOMPARE(out.errors, QStringList{"f.csv:2: from the running copy"});
+    // The running copy did the work: the command touched no data folder.
+    QVERIFY(!QDir(dir.file("data")).exists());
+
+    const HandOver none = [](const QString&, const QByteArray&, int*, QStringList*) {
+        return false;
+    };
+    Captured local;
+    QCOMPARE(runImport(dir.file("data/"), dir.file("f.csv"), local.console(), none), 0);
+    QCOMPARE(slotText(dir.file("data/"), 1, 1), QStringLiteral("x"));
+}
+
+QTEST_GUILESS_MAIN(TestExchange)
+#include "tst_exchange.moc"

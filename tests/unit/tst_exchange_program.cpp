@@ -1,0 +1,170 @@
+// Import and export inside the running program: imported phrases show in
+// the panel's rows and the library's at once, the editor keeps its slot, and
+// the menu entries ask before writing and write nothing on errors.
+#include "app/bl.h"
+#include "editor/ed.h"
+#include "exchange/exchange.h"
+#include "exchange/inprogram.h"
+#include "library/blb.h"
+#include "support/harness.h"
+
+#include <QDir>
+#include <QtTest>
+
+using namespace rd;
+using rd::test::Harness;
+using rd::test::readFile;
+using rd::test::writeFile;
+
+namespace {
+
+const QByteArray Header = "set,slot,text\r\n";
+
+// Prompts that answer as told and keep what they were shown.
+struct Answers {
+    QString file;
+    bool yes = true;
+    QStringList asked, informed, warned;
+    exchange::Prompts prompts() {
+        exchange::Prompts p;
+        p.saveFile = [this](const QString&) { return file; };
+        p.openFile = [this] { return file; };
+        p.confirm = [this](const QString& q) {
+            asked << q;
+            return yes;
+        };
+        p.inform = [this](const QString& m) { informed << m; };
+        p.warn = [this](const QString& m) { warned << m; };
+        return p;
+    }
+};
+
+} // namespace
+
+class TestExchangeProgram : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void importShowsRowsAtOnce();
+    void importKeepsTheEditorsSlot();
+    void menuImportAsksFirst_data();
+    void menuImportAsksFirst();
+    void menuExport();
+};
+
+void TestExchangeProgram::importShowsRowsAtOnce() {
+    Harness h;
+    h.startToPanel();
+    BlForm& bl = h.prog->bl();
+    bl.An_Down(2);
+    BlBForm& blB = h.prog->blB();
+    const QByteArray file = Header + "2,4,第四行换了\r\n2,5,\r\n3,1,看不见的组\r\n6,7,库里第七\r\n";
+    QStringList lines;
+    QCOMPARE(exchange::importIntoProgram(*h.prog, "f.csv", file, &lines), 0);
+    QCOMPARE(bl.L1(4).Caption(), QStringLiteral("第四行换了"));
+    QVERIFY(bl.L1(4).isVisible());
+    QCOMPARE(bl.ImB(4).Width(), bl.L1(4).Width() + 22);
+    QCOMPARE(bl.L1(5).Caption(), QString());
+    QCOMPARE(bl.ImB(5).Width(), 15);
+    QCOMPARE(blB.L1(7).Caption(), QStringLiteral("库里第七"));
+    QCOMPARE(bl.SetOpen[2], 1);
+    // Set 3 is not shown: its rows change when it is opened.
+    bl.An_Down(3);
+    QCOMPARE(bl.L1(1).Caption(), QStringLiteral("看不见的组"));
+    QVERIFY2(lines.join(' ').contains("4 slots changed"), qPrintable(lines.join('\n')));
+}
+
+void TestExchangeProgram::importKeepsTheEditorsSlot() {
+    Harness h;
+    h.startToPanel();
+    // The editor is open on library row 9 while set 1 is shown.
+    BlForm& bl = h.prog->bl();
+    bl.An_Down(1);
+    h.prog->blB().LB_MouseDown(9);
+    QCOMPARE(h.prog->CurSet, 6);
+    QStringList lines;
+    QCOMPARE(exchange::importIntoProgram(*h.prog, "f.csv", Header + "1,3,新\r\n", &lines), 0);
+    QCOMPARE(bl.L1(3).Caption(), QStringLiteral("新"));
+    QCOMPARE(h.prog->CurSet, 6);
+    QCOMPARE(h.prog->CurSlot, 9);
+    h.prog->ED().Text2->SetText(QStringLiteral("编辑器的"));
+    h.prog->ED().ImCun_MouseDown();
+    Harness::flush();
+    QCOMPARE(store::shown(h.prog->store.PhraseBackup[9]), QStringLiteral("编辑器的"));
+    QCOMPARE(store::shown(h.prog->store.PhraseSet1[3]), QStringLiteral("新"));
+}
+
+void TestExchangeProgram::menuImportAsksFirst_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<bool>("asks");
+    QTest::addColumn<QString>("slot11");   // set 1 slot 11 afterwards
+    QTest::addColumn<QStringList>("told"); // in what the user is told afterwards
+    QTest::newRow("accepted") << Header + "1,11,导入的\r\n1,2,你好！\r\n"
+                              << true << true << "导入的"
+                              << QStringList{"1 slot changed", "backups/"};
+    QTest::newRow("declined") << Header + "1,11,导入的\r\n" << false << true << "" << QStringList{};
+    QTest::newRow("errors are listed, nothing asked")
+        << Header + "1,11,导入的\r\n1,99,x\r\n0,1,y\r\n"
+        << true << false << ""
+        << QStringList{"nothing has changed", "f.csv:3: there is no slot 99 in set 1",
+                       "f.csv:4: there is no set 0"};
+    QTest::newRow("nothing would change")
+        << Header + "1,2,你好！\r\n"
+        << true << false << "" << QStringList{"No slot would change"};
+}
+
+void TestExchangeProgram::menuImportAsksFirst() {
+    QFETCH(QByteArray, file);
+    QFETCH(bool, yes);
+    QFETCH(bool, asks);
+    QFETCH(QString, slot11);
+    QFETCH(QStringList, told);
+    Harness h;
+    h.startToPanel();
+    h.prog->bl().An_Down(1);
+    QVERIFY(writeFile(h.dir.file("f.csv"), file));
+    const QByteArray before = readFile(h.dir.file("Data1.dat"));
+    Answers a;
+    a.file = h.dir.file("f.csv");
+    a.yes = yes;
+    exchange::importFromMenu(*h.prog, a.prompts());
+    QCOMPARE(a.asked.size(), asks ? 1 : 0);
+    if (asks)
+        QVERIFY2(a.asked[0].contains("1 slot would change: set 1 slot 11."),
+                 qPrintable(a.asked[0]));
+    QCOMPARE(h.prog->bl().L1(11).Caption(), slot11);
+    QCOMPARE(store::shown(h.prog->store.PhraseSet1[11]), slot11);
+    if (slot11.isEmpty()) {
+        QCOMPARE(readFile(h.dir.file("Data1.dat")), before);
+        QVERIFY(!QDir(h.dir.file("backups")).exists());
+    }
+    const QString said = (a.informed + a.warned).join('\n');
+    if (told.isEmpty()) QVERIFY2(said.isEmpty(), qPrintable(said));
+    for (const QString& part : told)
+        QVERIFY2(said.contains(part), qPrintable(said));
+}
+
+void TestExchangeProgram::menuExport() {
+    Harness h;
+    h.startToPanel();
+    QVERIFY(h.prog->store.saveSlot(6, 100, QStringLiteral("最后一条")));
+    Answers a;
+    a.file = h.dir.file("out.csv");
+    exchange::exportFromMenu(*h.prog, a.prompts());
+    QCOMPARE(readFile(a.file), exchange::exportPhrases(h.prog->store));
+    QVERIFY(readFile(a.file).endsWith(QStringLiteral("6,100,最后一条\r\n").toUtf8()));
+    QCOMPARE(a.informed.size(), 1);
+
+    Answers bad;
+    bad.file = h.dir.file("no/such/folder/out.csv");
+    exchange::exportFromMenu(*h.prog, bad.prompts());
+    QCOMPARE(bad.warned.size(), 1);
+    QVERIFY2(bad.warned[0].contains(bad.file), qPrintable(bad.warned[0]));
+
+    Answers cancelled; // an empty choice is a cancelled dialog
+    exchange::exportFromMenu(*h.prog, cancelled.prompts());
+    QVERIFY(cancelled.informed.isEmpty() && cancelled.warned.isEmpty());
+}
+
+QTEST_MAIN(TestExchangeProgram)
+#include "tst_exchange_program.moc"
