@@ -2,6 +2,7 @@
 // slot makes the backup (eight files, each flushed) and then 250 flushed
 // slot writes, so the disk's flush time decides it; the folder lies on the
 // disk of the working directory, not in a memory file system.
+#include "exchange/cli.h"
 #include "exchange/exchange.h"
 #include "store/store.h"
 
@@ -44,14 +45,17 @@ int main() {
     const auto full = [](const char* tag) {
         return rd::exchange::writeCsv([tag](int set, int slot) {
             return QStringLiteral("%1 第%2组第%3条：感谢您的耐心等待，我们会尽快为您处理。")
-                .arg(QLatin1String(tag))
+                .arg(QString::fromUtf8(tag))
                 .arg(set)
                 .arg(slot);
         });
     };
     const QByteArray files[2] = {full("甲"), full("乙")};
 
-    std::vector<double> exportMs, planMs, importMs;
+    rd::exchange::Console quiet;
+    quiet.info = [](const QString&) {};
+    quiet.error = [](const QString& line) { std::fprintf(stderr, "%s\n", qPrintable(line)); };
+    std::vector<double> exportMs, commandMs, planMs, importMs;
     QDateTime when = QDateTime::currentDateTime();
     for (int run = 0; run < Runs; ++run) {
         QElapsedTimer t;
@@ -61,9 +65,14 @@ int main() {
         if (csv.isEmpty()) return 1;
 
         t.restart();
+        if (rd::exchange::runExport(data, dir.path() + QStringLiteral("/out.csv"), quiet) != 0)
+            return 1;
+        commandMs.push_back(double(t.nsecsElapsed()) / 1e6);
+
+        t.restart();
         const rd::exchange::Plan plan = rd::exchange::planImport(s, files[run % 2]);
         planMs.push_back(double(t.nsecsElapsed()) / 1e6);
-        if (int(plan.changes.size()) != rd::exchange::SlotRows) {
+        if (!plan.ok() || int(plan.changes.size()) != rd::exchange::SlotRows) {
             std::fprintf(stderr, "expected every slot to change, got %d\n",
                          int(plan.changes.size()));
             return 1;
@@ -78,6 +87,7 @@ int main() {
         }
     }
     report("export all 250 slots (to memory)", exportMs);
+    report("--export FILE: load the folder, write, flush", commandMs);
     report("import: read and check a full file", planMs);
     report("import: backup and 250 flushed slot writes", importMs);
     return 0;
