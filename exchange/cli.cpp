@@ -13,16 +13,14 @@ namespace rd::exchange {
 
 namespace {
 
-QString tr(const char* text) {
-    return QCoreApplication::translate("rd::exchange", text);
-}
-
 // Larger than any phrase file a spreadsheet writes by far (250 rows of 100
 // characters are about 80 kB); a bigger file is the wrong file.
 constexpr qint64 MaxInput = 4 * 1024 * 1024;
 
 QString shownName(const QString& file) {
-    return file == QLatin1String("-") ? tr("standard input") : file;
+    return file == QLatin1String("-")
+               ? QCoreApplication::translate("rd::exchange", "standard input")
+               : file;
 }
 
 // The data folder as a start leaves it: created with the default phrases
@@ -61,8 +59,10 @@ bool readAll(QFile& f, QByteArray* out) {
 } // namespace
 
 QString usageText() {
-    return tr("usage: replydeck [--export FILE | --import FILE]  (FILE - is standard output "
-              "or input)");
+    return QCoreApplication::translate(
+        "rd::exchange",
+        "usage: replydeck [--export FILE | --import FILE]  (FILE - is standard output "
+        "or input)");
 }
 
 Command parseCommand(const QStringList& args) {
@@ -87,19 +87,27 @@ Command parseCommand(const QStringList& args) {
             }
         }
         if (kind == Command::None) {
-            if (c.kind != Command::None) c.usageError = tr("unexpected argument \"%1\"").arg(a);
+            if (c.kind != Command::None)
+                c.usageError =
+                    QCoreApplication::translate("rd::exchange", "unexpected argument \"%1\"")
+                        .arg(a);
             continue;
         }
         const QString option =
             kind == Command::Export ? QStringLiteral("--export") : QStringLiteral("--import");
         if (c.kind != Command::None) {
-            c.usageError = tr("give only one of --export and --import");
+            c.usageError = QCoreApplication::translate("rd::exchange",
+                                                       "give only one of --export and --import");
             continue;
         }
         c.kind = kind;
         if (!hasValue || value.isEmpty())
-            c.usageError = tr("%1 needs a file name (- for standard %2)")
-                               .arg(option, kind == Command::Export ? tr("output") : tr("input"));
+            c.usageError =
+                QCoreApplication::translate("rd::exchange",
+                                            "%1 needs a file name (- for standard %2)")
+                    .arg(option, kind == Command::Export
+                                     ? QCoreApplication::translate("rd::exchange", "output")
+                                     : QCoreApplication::translate("rd::exchange", "input"));
         c.file = value;
     }
     return c;
@@ -132,7 +140,8 @@ int runExport(const QString& dataDir, const QString& file, const Console& consol
     const QByteArray csv = exportPhrases(s);
     if (file == QLatin1String("-")) {
         if (!console.writeOutput(csv)) {
-            console.error(tr("cannot write the phrases to standard output"));
+            console.error(QCoreApplication::translate(
+                "rd::exchange", "cannot write the phrases to standard output"));
             return Failed;
         }
         return Success;
@@ -142,7 +151,9 @@ int runExport(const QString& dataDir, const QString& file, const Console& consol
         console.error(err.text());
         return Failed;
     }
-    console.info(tr("%1 phrase slots written to %2").arg(SlotRows).arg(file));
+    console.info(QCoreApplication::translate("rd::exchange", "%1 phrase slots written to %2")
+                     .arg(SlotRows)
+                     .arg(file));
     return Success;
 }
 
@@ -152,18 +163,23 @@ int runImport(const QString& dataDir, const QString& file, const Console& consol
     QByteArray bytes;
     if (file == QLatin1String("-")) {
         if (!console.readInput(&bytes)) {
-            console.error(tr("cannot read standard input"));
+            console.error(
+                QCoreApplication::translate("rd::exchange", "cannot read standard input"));
             return Failed;
         }
     } else {
         QFile f(file);
         if (!f.open(QIODevice::ReadOnly) || !readAll(f, &bytes)) {
-            console.error(tr("cannot read \"%1\": %2.").arg(file, f.errorString()));
+            console.error(QCoreApplication::translate("rd::exchange", "cannot read \"%1\": %2.")
+                              .arg(file, f.errorString()));
             return Failed;
         }
     }
     if (bytes.size() > MaxInput) {
-        console.error(tr("%1: the file is larger than 4 MB; it is not a phrase file").arg(name));
+        console.error(
+            QCoreApplication::translate("rd::exchange",
+                                        "%1: the file is larger than 4 MB; it is not a phrase file")
+                .arg(name));
         return Failed;
     }
 

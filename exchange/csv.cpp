@@ -13,10 +13,6 @@ namespace rd::exchange {
 
 namespace {
 
-QString tr(const char* text) {
-    return QCoreApplication::translate("rd::exchange", text);
-}
-
 const QByteArray Mark("\xEF\xBB\xBF");
 const QString Header = QStringLiteral("set,slot,text");
 
@@ -111,14 +107,18 @@ private:
                     ++pos_;
                 }
                 if (!closed) {
-                    problems.push_back({r.line, tr("a quoted text is not closed: a \" is missing "
-                                                   "before the end of the file")});
+                    problems.push_back(
+                        {r.line, QCoreApplication::translate(
+                                     "rd::exchange", "a quoted text is not closed: a \" is missing "
+                                                     "before the end of the file")});
                     return;
                 }
                 if (pos_ < text_.size() && text_[pos_] != QLatin1Char(',') && !atLineEnd()) {
                     problems.push_back(
-                        {line_, tr("there is text after the closing \" of a quoted value; "
-                                   "a \" inside quotes is written twice (\"\")")});
+                        {line_, QCoreApplication::translate(
+                                    "rd::exchange",
+                                    "there is text after the closing \" of a quoted value; "
+                                    "a \" inside quotes is written twice (\"\")")});
                     skipRestOfLine();
                     return;
                 }
@@ -127,8 +127,10 @@ private:
                 while (pos_ < text_.size() && text_[pos_] != QLatin1Char(',') && !atLineEnd()) {
                     if (text_[pos_] == QLatin1Char('"')) {
                         problems.push_back(
-                            {line_, tr("a \" stands inside a value that is not quoted; such a "
-                                       "value must be put in quotes and its \" written twice")});
+                            {line_, QCoreApplication::translate(
+                                        "rd::exchange",
+                                        "a \" stands inside a value that is not quoted; such a "
+                                        "value must be put in quotes and its \" written twice")});
                         skipRestOfLine();
                         return;
                     }
@@ -199,7 +201,7 @@ QString encodingName(Encoding e) {
     case Encoding::Utf8:
         return QStringLiteral("UTF-8");
     case Encoding::Utf8WithMark:
-        return tr("UTF-8 with byte-order mark");
+        return QCoreApplication::translate("rd::exchange", "UTF-8 with byte-order mark");
     case Encoding::Gbk:
         return QStringLiteral("GBK");
     }
@@ -229,7 +231,9 @@ Parsed readCsv(const QByteArray& bytes) {
                                           [](const Problem& p) { return p.line == 1; });
     if (split.records.empty() && !lineOneFault) {
         result.problems.push_back(
-            {1, tr("the file is empty; its first line must be the header \"%1\"").arg(Header)});
+            {1, QCoreApplication::translate(
+                    "rd::exchange", "the file is empty; its first line must be the header \"%1\"")
+                    .arg(Header)});
         return result;
     }
     if (!split.records.empty() && split.records.front().line == 1) {
@@ -246,7 +250,8 @@ Parsed readCsv(const QByteArray& bytes) {
             for (const QString& f : head.fields)
                 found << f;
             result.problems.push_back(
-                {1, tr("the first line must be the header \"%1\", not \"%2\"")
+                {1, QCoreApplication::translate(
+                        "rd::exchange", "the first line must be the header \"%1\", not \"%2\"")
                         .arg(Header, shortened(found.join(QLatin1Char(',')).trimmed()))});
             // A line that starts with a number is most likely a data row of a
             // file without a header: it is checked as one below, so that its
@@ -256,7 +261,10 @@ Parsed readCsv(const QByteArray& bytes) {
                 split.records.erase(split.records.begin());
         }
     } else if (!lineOneFault) {
-        result.problems.push_back({1, tr("the first line must be the header \"%1\"").arg(Header)});
+        result.problems.push_back(
+            {1,
+             QCoreApplication::translate("rd::exchange", "the first line must be the header \"%1\"")
+                 .arg(Header)});
     }
 
     std::map<std::pair<int, int>, int> seen; // (set, slot) -> line
@@ -266,26 +274,34 @@ Parsed readCsv(const QByteArray& bytes) {
             result.problems.push_back({r.line, reason});
         };
         if (r.fields.size() != 3) {
-            problem(tr("a row has 3 values (set,slot,text), this one has %1").arg(r.fields.size()));
+            problem(QCoreApplication::translate(
+                        "rd::exchange", "a row has 3 values (set,slot,text), this one has %1")
+                        .arg(r.fields.size()));
             continue;
         }
         int set = 0;
         int slot = 0;
         bool good = true;
         if (!number(r.fields[0], &set)) {
-            problem(tr("the set \"%1\" is not a number from 1 to 6").arg(shortened(r.fields[0])));
+            problem(QCoreApplication::translate("rd::exchange",
+                                                "the set \"%1\" is not a number from 1 to 6")
+                        .arg(shortened(r.fields[0])));
             good = false;
         } else if (slotCount(set) == 0) {
-            problem(tr("there is no set %1: sets are 1 to 5 for the panel and 6 for the backup "
-                       "library")
+            problem(QCoreApplication::translate(
+                        "rd::exchange",
+                        "there is no set %1: sets are 1 to 5 for the panel and 6 for the backup "
+                        "library")
                         .arg(set));
             good = false;
         }
         if (!number(r.fields[1], &slot)) {
-            problem(tr("the slot \"%1\" is not a number").arg(shortened(r.fields[1])));
+            problem(QCoreApplication::translate("rd::exchange", "the slot \"%1\" is not a number")
+                        .arg(shortened(r.fields[1])));
             good = false;
         } else if (good && (slot < 1 || slot > slotCount(set))) {
-            problem(tr("there is no slot %1 in set %2: its slots are 1 to %3")
+            problem(QCoreApplication::translate(
+                        "rd::exchange", "there is no slot %1 in set %2: its slots are 1 to %3")
                         .arg(slot)
                         .arg(set)
                         .arg(slotCount(set)));
@@ -293,8 +309,10 @@ Parsed readCsv(const QByteArray& bytes) {
         }
         const qsizetype length = keptLength(r.fields[2]);
         if (length > store::FieldLength) {
-            problem(tr("the text has %1 characters; a phrase holds at most %2, so the rest "
-                       "would be cut off")
+            problem(QCoreApplication::translate(
+                        "rd::exchange",
+                        "the text has %1 characters; a phrase holds at most %2, so the rest "
+                        "would be cut off")
                         .arg(length)
                         .arg(store::FieldLength));
             good = false;
@@ -302,7 +320,8 @@ Parsed readCsv(const QByteArray& bytes) {
         if (!good) continue;
         const auto [first, fresh] = seen.emplace(std::pair{set, slot}, r.line);
         if (!fresh) {
-            problem(tr("set %1 slot %2 is given twice: first on line %3")
+            problem(QCoreApplication::translate("rd::exchange",
+                                                "set %1 slot %2 is given twice: first on line %3")
                         .arg(set)
                         .arg(slot)
                         .arg(first->second));

@@ -15,10 +15,6 @@ namespace rd::exchange {
 
 namespace {
 
-QString tr(const char* text) {
-    return QCoreApplication::translate("rd::exchange", text);
-}
-
 const QStringList DataFiles = {QStringLiteral("Data1.dat"), QStringLiteral("Data2.dat"),
                                QStringLiteral("Data3.dat"), QStringLiteral("Data4.dat"),
                                QStringLiteral("Data5.dat"), QStringLiteral("Data6.dat"),
@@ -120,8 +116,10 @@ Plan planImport(store::Store& store, const QByteArray& file) {
             for (const QString& c : bad)
                 named << describe(c);
             plan.problems.push_back(
-                {row.line, tr("the text holds %1, which the phrase files (GBK) cannot store; it "
-                              "would become \"?\"")
+                {row.line, QCoreApplication::translate(
+                               "rd::exchange",
+                               "the text holds %1, which the phrase files (GBK) cannot store; it "
+                               "would become \"?\"")
                                .arg(named.join(QStringLiteral(", ")))});
             continue;
         }
@@ -161,7 +159,7 @@ Outcome applyImport(store::Store& store, const Plan& plan, const QDateTime& when
     out.dataDir = store.DataDir;
     if (!plan.ok()) {
         out.error.path = store.DataDir;
-        out.error.reason = tr("the file has errors");
+        out.error.reason = QCoreApplication::translate("rd::exchange", "the file has errors");
         return out;
     }
     if (plan.changes.empty()) {
@@ -206,8 +204,11 @@ QString slotList(const std::vector<std::pair<int, int>>& list) {
             }
             runs << range(from, to);
         }
-        const QString name = set == LibrarySet ? tr("backup library") : tr("set %1").arg(set);
-        sets << (count == 1 ? tr("%1 slot %2") : tr("%1 slots %2"))
+        const QString name = set == LibrarySet
+                                 ? QCoreApplication::translate("rd::exchange", "backup library")
+                                 : QCoreApplication::translate("rd::exchange", "set %1").arg(set);
+        sets << (count == 1 ? QCoreApplication::translate("rd::exchange", "%1 slot %2")
+                            : QCoreApplication::translate("rd::exchange", "%1 slots %2"))
                     .arg(name, runs.join(QStringLiteral(", ")));
     }
     return sets.join(QStringLiteral("; "));
@@ -219,8 +220,11 @@ QStringList report(const QString& fileName, const Plan& plan, const Outcome* out
         for (const Problem& p : plan.problems)
             lines << QStringLiteral("%1:%2: %3").arg(fileName).arg(p.line).arg(p.reason);
         lines << (plan.problems.size() == 1
-                      ? tr("Nothing was imported: 1 error found.")
-                      : tr("Nothing was imported: %1 errors found.").arg(plan.problems.size()));
+                      ? QCoreApplication::translate("rd::exchange",
+                                                    "Nothing was imported: 1 error found.")
+                      : QCoreApplication::translate("rd::exchange",
+                                                    "Nothing was imported: %1 errors found.")
+                            .arg(plan.problems.size()));
         return lines;
     }
     if (!outcome) {
@@ -228,40 +232,55 @@ QStringList report(const QString& fileName, const Plan& plan, const Outcome* out
         for (const Change& c : plan.changes)
             changing.emplace_back(c.set, c.slot);
         if (changing.empty())
-            lines << tr("No slot would change: every row matches its phrase.");
+            lines << QCoreApplication::translate(
+                "rd::exchange", "No slot would change: every row matches its phrase.");
         else
-            lines << (changing.size() == 1 ? tr("1 slot would change: %1.").arg(slotList(changing))
-                                           : tr("%1 slots would change: %2.")
-                                                 .arg(changing.size())
-                                                 .arg(slotList(changing)));
+            lines << (changing.size() == 1
+                          ? QCoreApplication::translate("rd::exchange", "1 slot would change: %1.")
+                                .arg(slotList(changing))
+                          : QCoreApplication::translate("rd::exchange",
+                                                        "%1 slots would change: %2.")
+                                .arg(changing.size())
+                                .arg(slotList(changing)));
         return lines;
     }
     if (outcome->ok) {
         if (outcome->written.empty())
-            lines << tr("No slot changed: every row matches its phrase; nothing was written.");
+            lines << QCoreApplication::translate(
+                "rd::exchange",
+                "No slot changed: every row matches its phrase; nothing was written.");
         else
             lines << (outcome->written.size() == 1
-                          ? tr("1 slot changed. The files as they were are in the backup %1")
+                          ? QCoreApplication::translate(
+                                "rd::exchange",
+                                "1 slot changed. The files as they were are in the backup %1")
                                 .arg(outcome->backup)
-                          : tr("%1 slots changed. The files as they were are in the backup %2")
+                          : QCoreApplication::translate(
+                                "rd::exchange",
+                                "%1 slots changed. The files as they were are in the backup %2")
                                 .arg(outcome->written.size())
                                 .arg(outcome->backup));
         return lines;
     }
     if (outcome->backup.isEmpty()) {
-        lines << tr("Nothing was imported: the backup could not be made. %1")
+        lines << QCoreApplication::translate(
+                     "rd::exchange", "Nothing was imported: the backup could not be made. %1")
                      .arg(outcome->error.text());
         return lines;
     }
-    lines << tr("The import stopped: %1").arg(outcome->error.text());
-    lines << (outcome->written.empty() ? tr("No slot was written.")
-                                       : tr("Written (%1): %2.")
-                                             .arg(outcome->written.size())
-                                             .arg(slotList(outcome->written)));
-    lines << tr("Not written (%1): %2.")
+    lines << QCoreApplication::translate("rd::exchange", "The import stopped: %1")
+                 .arg(outcome->error.text());
+    lines << (outcome->written.empty()
+                  ? QCoreApplication::translate("rd::exchange", "No slot was written.")
+                  : QCoreApplication::translate("rd::exchange", "Written (%1): %2.")
+                        .arg(outcome->written.size())
+                        .arg(slotList(outcome->written)));
+    lines << QCoreApplication::translate("rd::exchange", "Not written (%1): %2.")
                  .arg(outcome->notWritten.size())
                  .arg(slotList(outcome->notWritten));
-    lines << tr("To undo the import, quit Replydeck and copy the files of %1 back into %2.")
+    lines << QCoreApplication::translate(
+                 "rd::exchange",
+                 "To undo the import, quit Replydeck and copy the files of %1 back into %2.")
                  .arg(outcome->backup, outcome->dataDir);
     return lines;
 }

@@ -19,10 +19,6 @@ namespace rd::exchange {
 
 namespace {
 
-QString tr(const char* text) {
-    return QCoreApplication::translate("rd::exchange", text);
-}
-
 // Shows the new texts: the library's rows directly, the panel's list laid
 // out again when it shows a set that changed. The editor may be open, so
 // the slot it will save stays what it was.
@@ -50,7 +46,8 @@ void showSlots(Program& prog, const std::vector<std::pair<int, int>>& written) {
 QByteArray readChosen(const QString& path, QString* why) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
-        *why = tr("Replydeck cannot read \"%1\": %2.").arg(path, f.errorString());
+        *why = QCoreApplication::translate("rd::exchange", "Replydeck cannot read \"%1\": %2.")
+                   .arg(path, f.errorString());
         return {};
     }
     return f.readAll();
@@ -77,12 +74,16 @@ Prompts dialogPrompts() {
         return b.exec();
     };
     p.saveFile = [](const QString& suggested) {
-        return QFileDialog::getSaveFileName(nullptr, tr("Export phrases"), suggested,
-                                            tr("Spreadsheet files (*.csv)"));
+        return QFileDialog::getSaveFileName(
+            nullptr, QCoreApplication::translate("rd::exchange", "Export phrases"), suggested,
+            QCoreApplication::translate("rd::exchange", "Spreadsheet files (*.csv)"));
     };
     p.openFile = [] {
-        return QFileDialog::getOpenFileName(nullptr, tr("Import phrases"), QDir::homePath(),
-                                            tr("Spreadsheet files (*.csv);;All files (*)"));
+        return QFileDialog::getOpenFileName(
+            nullptr, QCoreApplication::translate("rd::exchange", "Import phrases"),
+            QDir::homePath(),
+            QCoreApplication::translate("rd::exchange",
+                                        "Spreadsheet files (*.csv);;All files (*)"));
     };
     p.confirm = [box](const QString& q) {
         return box(QMessageBox::Question, q, QMessageBox::Yes | QMessageBox::No) ==
@@ -98,10 +99,15 @@ void exportFromMenu(Program& prog, const Prompts& prompts) {
     if (path.isEmpty()) return;
     store::Error err;
     if (!store::io::createFile(path, exportPhrases(prog.store), &err)) {
-        prompts.warn(tr("The phrases were not exported. %1").arg(err.text()));
+        prompts.warn(
+            QCoreApplication::translate("rd::exchange", "The phrases were not exported. %1")
+                .arg(err.text()));
         return;
     }
-    prompts.inform(tr("All %1 phrase slots were exported to \"%2\".").arg(SlotRows).arg(path));
+    prompts.inform(
+        QCoreApplication::translate("rd::exchange", "All %1 phrase slots were exported to \"%2\".")
+            .arg(SlotRows)
+            .arg(path));
 }
 
 void importFromMenu(Program& prog, const Prompts& prompts) {
@@ -116,7 +122,8 @@ void importFromMenu(Program& prog, const Prompts& prompts) {
     const QString name = QFileInfo(path).fileName();
     const Plan plan = planImport(prog.store, file);
     if (!plan.ok()) {
-        prompts.warn(tr("The file was not imported, nothing has changed:") +
+        prompts.warn(QCoreApplication::translate(
+                         "rd::exchange", "The file was not imported, nothing has changed:") +
                      QStringLiteral("\n\n") + report(name, plan, nullptr).join(QLatin1Char('\n')));
         return;
     }
@@ -126,7 +133,8 @@ void importFromMenu(Program& prog, const Prompts& prompts) {
     }
     if (!prompts.confirm(report(name, plan, nullptr).join(QLatin1Char('\n')) +
                          QStringLiteral("\n\n") +
-                         tr("The data files are backed up first. Import now?")))
+                         QCoreApplication::translate(
+                             "rd::exchange", "The data files are backed up first. Import now?")))
         return;
     QStringList lines;
     const int status = importIntoProgram(prog, name, file, &lines);
