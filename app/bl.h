@@ -42,6 +42,7 @@ public:
     std::int32_t EyeOn = 0;
     std::int32_t EyeFrame = 0;
     std::int32_t HDFrame = 0;
+    follow::Targets SendPoints; // the points the running automatic send clicks
 
     // Start-up
     void Form_Load() override;

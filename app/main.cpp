@@ -46,6 +46,7 @@ int main(int argc, char** argv) {
 
     rd::X11Desktop desktop;
     rd::Program program(desktop, rd::store::Store::defaultDataDir());
+    program.follow.settingsFile = rd::follow::Follower::defaultSettingsFile();
     program.start();
     if (program.ended) return program.exitCode;
     return QApplication::exec();

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QToolTip>
 
 namespace rd {
 
@@ -64,6 +65,15 @@ Program::Program(Desktop& desktop, const QString& dataDir) : desk(desktop), stor
         box.exec();
     };
     endRun = [](int code) { QCoreApplication::exit(code); };
+    tellAgent = [](const QString& message) {
+        auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Replydeck"), message);
+        box->setWindowFlag(Qt::WindowStaysOnTopHint);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->show();
+    };
+    showHint = [](QPoint at, const QString& text) {
+        QToolTip::showText(at, text, nullptr, QRect(), 8000);
+    };
 }
 
 Program::~Program() = default;
@@ -74,6 +84,7 @@ void Program::prepare(QWidget* w) {
 }
 
 void Program::start() {
+    follow.loadSettings();
     bl();
 }
 

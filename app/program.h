@@ -1,5 +1,6 @@
 #pragma once
 
+#include "follow/follower.h"
 #include "platform/desktop.h"
 #include "store/store.h"
 
@@ -68,6 +69,11 @@ public:
     std::function<void(const QString&)> showError;
     // Ends the run with an exit status; the default leaves the event loop.
     std::function<void(int)> endRun;
+    // Tells the agent why something she asked for did not happen, without
+    // stopping her work; the default is a message box that does not block.
+    std::function<void(const QString&)> tellAgent;
+    // A short piece of advice shown beside a screen point for a few seconds.
+    std::function<void(QPoint, const QString&)> showHint;
     bool ended = false;
     int exitCode = 0;
 
@@ -80,6 +86,9 @@ public:
     std::int32_t SavedCursorX = 0, SavedCursorY = 0;
     std::int32_t SplashWidth = 0, SplashStep = 0;
     std::int32_t HlpDir = 0, HlpStep = 0, HlpHeight = 0;
+
+    // Target points that follow the chat window.
+    follow::Follower follow{*this};
 
     FormRef<BlForm> bl{*this};
     FormRef<ZqdForm> zQD{*this};

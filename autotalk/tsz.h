@@ -40,6 +40,7 @@ public:
     forms::Timer* TimCs;                   // the test send, 500 ms a step
     std::int32_t TestStep = 0;
     std::int32_t ButtonCount = 0;
+    follow::Targets TestPoints; // the points the running test clicks
 
 private:
     bool refused(const forms::Image& button, std::int32_t x, std::int32_t y) const;

@@ -69,9 +69,13 @@ void TuoForm::Form_MouseDown() {
     // The point serves this run whether or not it could be kept.
     x = newX;
     y = newY;
+    // The window under the cross (below this program's own windows) is the
+    // chat window the point is followed on.
+    const QString hint = prog.follow.remember(point, prog.CursorPos);
     if (kept) {
         ImTs->show();
         TimEnd->SetEnabled(true);
+        if (!hint.isEmpty()) prog.showHint(prog.CursorPos, hint);
         return;
     }
     // No "ok" for a point that will be lost at exit; it still serves this run.

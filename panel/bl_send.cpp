@@ -45,6 +45,9 @@ void BlForm::SendPhrase(const QString& text, int badgeLeft, int badgeTop) {
         const bool e1 = prog.Tsz().IF_Ero1();
         const bool e2 = prog.Tsz().IF_Ero2();
         if (!e1 && !e2) {
+            // A chat window covered by another is brought up now, so that it
+            // is in front by the first click.
+            prog.follow.prepare();
             prog.SendStep = 1;
             Tim2->SetEnabled(true);
         }
@@ -81,23 +84,31 @@ void BlForm::Tim1_Timer() {
 
 void BlForm::Tim2_Timer() {
     Desktop& desk = prog.desk;
-    const store::Store& s = prog.store;
+    // The points of this send: where the chat window stands now, found at
+    // the first step and kept to the end.
+    const QPoint& p1 = SendPoints.p1;
+    const QPoint& p2 = SendPoints.p2;
     switch (prog.SendStep) {
     case 1:
+        if (!prog.follow.start(&SendPoints)) {
+            // Nothing is clicked; the phrase stays on the clipboard.
+            Tim2->SetEnabled(false);
+            return;
+        }
         prog.saveCursor();
-        desk.setCursorPos(s.Point1X, s.Point1Y);
+        desk.setCursorPos(p1.x(), p1.y());
         desk.sync();
         desk.leftClick();
         break;
     case 2:
-        desk.setCursorPos(s.Point1X, s.Point1Y);
-        prog.ok().Move(forms::pixelsToTwips(s.Point1X), forms::pixelsToTwips(s.Point1Y));
+        desk.setCursorPos(p1.x(), p1.y());
+        prog.ok().Move(forms::pixelsToTwips(p1.x()), forms::pixelsToTwips(p1.y()));
         prog.ok.Show();
         desk.sendCtrlV();
         break;
     case 3:
-        desk.setCursorPos(s.Point2X, s.Point2Y);
-        prog.ok().Move(forms::pixelsToTwips(s.Point2X), forms::pixelsToTwips(s.Point2Y));
+        desk.setCursorPos(p2.x(), p2.y());
+        prog.ok().Move(forms::pixelsToTwips(p2.x()), forms::pixelsToTwips(p2.y()));
         // The badge has just moved onto the point; it never takes a click,
         // but the move must reach the display before the click does.
         desk.sync();

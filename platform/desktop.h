@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QPoint>
+#include <QRect>
 #include <QString>
 
 class QWidget;
@@ -10,6 +12,24 @@ namespace rd {
 // Everything the program asks of the desktop: pointer, buttons, keys, clipboard,
 // screen metrics and the one-copy lock. X11Desktop talks to the X server;
 // FakeDesktop records every call for tests. No other code talks to X11.
+// A top-level window of the desktop as the window manager lists it.
+struct TopWindow {
+    quint64 id = 0;
+    QString windowClass;    // WM_CLASS as "instance.Class"
+    QString title;          // _NET_WM_NAME, else WM_NAME
+    QRect client;           // the client area without the frame, screen pixels
+    QRect frame;            // the same with the window manager's frame around it
+    bool minimised = false; // iconified, hidden or not on the current desktop
+    bool own = false;       // one of this program's windows
+};
+
+// The top-level windows at one moment.
+struct WindowList {
+    QList<TopWindow> windows; // topmost first
+    quint64 active = 0;       // the active window, 0 when none
+    QList<QRect> screens;     // the monitors, screen pixels
+};
+
 class Desktop {
 public:
     virtual ~Desktop() = default;
@@ -44,6 +64,12 @@ public:
 
     // A value in [0, 1); the source is seeded from the clock.
     virtual double random() = 0;
+
+    // The window manager's client windows, topmost first (EWMH stacking
+    // order), with their class, title and geometry.
+    virtual WindowList windowList() = 0;
+    // Asks the window manager to raise and focus a window; does not wait.
+    virtual void activateWindow(quint64 id) = 0;
 
     // Called for each floating window after its native window exists and
     // before it is first shown (keeps it out of task lists on X11).

@@ -88,6 +88,25 @@ void FakeDesktop::prepareFloatingWindow(QWidget* window) {
     record("prepareFloatingWindow", {QVariant::fromValue(static_cast<QObject*>(window))});
 }
 
+WindowList FakeDesktop::windowList() {
+    record("windowList");
+    WindowList list = windows_;
+    if (list.screens.isEmpty()) list.screens.append(QRect(0, 0, widthPixels_, heightPixels_));
+    return list;
+}
+
+void FakeDesktop::activateWindow(quint64 id) {
+    record("activateWindow", {id});
+    if (activationRefused_) return;
+    for (qsizetype i = 0; i < windows_.windows.size(); ++i) {
+        if (windows_.windows.at(i).id != id) continue;
+        windows_.windows.move(i, 0);
+        windows_.windows.first().minimised = false;
+        windows_.active = id;
+        return;
+    }
+}
+
 void FakeDesktop::setScreen(int widthPixels, int heightPixels, double twipsPerPixel) {
     widthPixels_ = widthPixels;
     heightPixels_ = heightPixels;

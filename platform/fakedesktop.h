@@ -28,7 +28,8 @@ public:
     // clicked}, leftButtonDown/rightButtonDown {returned bool}, sendCtrlV
     // {clipboard text}, clipboardClear {}, clipboardSetText {text}, sync {},
     // previousInstance {returned bool}, screen queries {returned double},
-    // random {returned double}, prepareFloatingWindow {QObject* window}.
+    // random {returned double}, prepareFloatingWindow {QObject* window},
+    // windowList {}, activateWindow {quint64 id}.
     QPoint cursorPos() override;
     void setCursorPos(int x, int y) override;
     void leftClick() override;
@@ -45,6 +46,8 @@ public:
     double twipsPerPixelY() override;
     double random() override;
     void prepareFloatingWindow(QWidget* window) override;
+    WindowList windowList() override;
+    void activateWindow(quint64 id) override;
 
     // The clock that stamps calls, in milliseconds; starts at 0.
     void setNow(qint64 ms) { now_ = ms; }
@@ -64,6 +67,12 @@ public:
     // the default sequence is {0.5}.
     void setRandomValues(const QList<double>& values);
     QString clipboardText() const { return clipboard_; }
+    // The windows windowList() answers. An activation makes a window active
+    // and puts it on top, as a window manager does, unless the test says the
+    // window manager refuses.
+    void setWindows(const WindowList& list) { windows_ = list; }
+    WindowList& windows() { return windows_; }
+    void setActivationRefused(bool refused) { activationRefused_ = refused; }
 
     const QList<Call>& calls() const { return calls_; }
     void clear() { calls_.clear(); }
@@ -86,6 +95,8 @@ private:
     QList<double> random_{0.5};
     qsizetype nextRandom_ = 0;
     QString clipboard_;
+    WindowList windows_;
+    bool activationRefused_ = false;
 };
 
 } // namespace rd

@@ -33,6 +33,8 @@ public:
     double twipsPerPixelY() override;
     double random() override;
     void prepareFloatingWindow(QWidget* window) override;
+    WindowList windowList() override;
+    void activateWindow(quint64 id) override;
 
 private:
     struct Private;

@@ -8,7 +8,7 @@ build=${1:-$here/build}
 shift || true
 
 packages=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev
-          libx11-dev libxtst-dev xvfb openbox xdotool xclip x11-utils imagemagick
+          libx11-dev libxtst-dev libxcb1-dev xvfb openbox xdotool xclip x11-utils imagemagick
           fonts-arphic-uming fonts-wqy-zenhei clang-format ccache)
 missing=()
 for p in "${packages[@]}"; do

@@ -7,6 +7,9 @@
 // With --times it also reports when each of these arrived, in wall-clock
 // milliseconds, for the send timeline benchmark:
 //   AT press|text|sent <ms since the epoch>
+// With --rects it reports, whenever the window has been moved or resized, the
+// rectangles of the input box and the button (screen pixels: x y width height):
+//   RECTS <input x y w h> <button x y w h>
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDateTime>
@@ -41,6 +44,46 @@ void stamp(const char* what) {
             .arg(QDateTime::currentMSecsSinceEpoch()));
 }
 
+QRect rectOnScreen(const QWidget* w) {
+    const QPoint p = w->mapToGlobal(QPoint(0, 0));
+    const qreal ratio = w->devicePixelRatioF();
+    return QRect(qRound(p.x() * ratio), qRound(p.y() * ratio), qRound(w->width() * ratio),
+                 qRound(w->height() * ratio));
+}
+
+// Reports the rectangles once the window has settled after a move or resize.
+class RectsReport final : public QObject {
+public:
+    RectsReport(QWidget* window, QWidget* input, QWidget* button)
+        : QObject(window), input_(input), button_(button) {
+        settle_.setSingleShot(true);
+        settle_.setInterval(50);
+        connect(&settle_, &QTimer::timeout, this, [this] {
+            const QRect i = rectOnScreen(input_);
+            const QRect b = rectOnScreen(button_);
+            say(QStringLiteral("RECTS %1 %2 %3 %4 %5 %6 %7 %8")
+                    .arg(i.x())
+                    .arg(i.y())
+                    .arg(i.width())
+                    .arg(i.height())
+                    .arg(b.x())
+                    .arg(b.y())
+                    .arg(b.width())
+                    .arg(b.height()));
+        });
+        window->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Move || event->type() == QEvent::Resize) settle_.start();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget* input_;
+    QWidget* button_;
+    QTimer settle_;
+};
+
 // Notes every mouse press on the input box.
 class PressStamp final : public QObject {
 public:
@@ -65,6 +108,9 @@ int main(int argc, char** argv) {
     const QCommandLineOption times(QStringLiteral("times"),
                                    QStringLiteral("Report when each event arrived."));
     options.addOption(times);
+    const QCommandLineOption rects(QStringLiteral("rects"),
+                                   QStringLiteral("Report where the input and button are."));
+    options.addOption(rects);
     options.process(app);
     const QStringList xy = options.value(geometry).split(QLatin1Char(','));
     if (xy.size() != 2) options.showHelp(2);
@@ -92,6 +138,8 @@ int main(int argc, char** argv) {
         say(QStringLiteral("SENT:") + input->text());
         input->clear();
     });
+
+    if (options.isSet(rects)) new RectsReport(&window, input, send);
 
     window.move(xy.at(0).toInt(), xy.at(1).toInt());
     window.show();

@@ -19,6 +19,8 @@ struct Harness {
     TempDataDir dir;
     std::unique_ptr<Program> prog;
     QStringList errors;
+    QStringList notices; // what the agent was told (tellAgent)
+    QStringList hints;   // advice shown beside a point (showHint)
     int endCalls = 0;
 
     Harness() { make(); }
@@ -28,6 +30,8 @@ struct Harness {
         prog = std::make_unique<Program>(desk, dir.path());
         prog->showError = [this](const QString& m) { errors << m; };
         prog->endRun = [this](int) { ++endCalls; };
+        prog->tellAgent = [this](const QString& m) { notices << m; };
+        prog->showHint = [this](QPoint, const QString& m) { hints << m; };
     }
 
     // Start-up, then the splash's eleven ticks: the panel is shown.

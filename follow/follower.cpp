@@ -1,0 +1,115 @@
+#include "follow/follower.h"
+
+#include "app/program.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace rd::follow {
+
+namespace {
+
+const QString SettingKey = QStringLiteral("followChatWindow");
+
+QString tr(const char* text) {
+    return QCoreApplication::translate("Follow", text);
+}
+
+} // namespace
+
+Follower::Follower(Program& p) : prog_(p) {}
+
+QString Follower::defaultSettingsFile() {
+    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (base.isEmpty() || !QDir::isAbsolutePath(base))
+        base = QDir::homePath() + QStringLiteral("/.config");
+    return base + QStringLiteral("/Replydeck/Replydeck.conf");
+}
+
+void Follower::loadSettings() {
+    enabled_ = true;
+    if (settingsFile.isEmpty()) return;
+    const QSettings s(settingsFile, QSettings::IniFormat);
+    const QVariant v = s.value(SettingKey, true);
+    // Anything but a plain false keeps the default.
+    enabled_ =
+        !(v.typeId() == QMetaType::Bool
+              ? !v.toBool()
+              : v.toString().trimmed().compare(QLatin1String("false"), Qt::CaseInsensitive) == 0);
+}
+
+bool Follower::setEnabled(bool on, QString* why) {
+    enabled_ = on;
+    if (settingsFile.isEmpty()) return true;
+    QDir().mkpath(QFileInfo(settingsFile).absolutePath());
+    QSettings s(settingsFile, QSettings::IniFormat);
+    s.setValue(SettingKey, on);
+    s.sync();
+    if (s.status() == QSettings::NoError) return true;
+    if (why)
+        *why = tr("The setting could not be stored in %1; it holds until Replydeck is closed.")
+                   .arg(settingsFile);
+    return false;
+}
+
+QString Follower::remember(int k, QPoint p) {
+    const QString path = prog_.store.DataDir + fileName();
+    Anchors anchors = load(path);
+    const WindowList list = prog_.desk.windowList();
+    const int under = windowAt(p, list);
+    std::optional<Anchor>& slot = anchors.point[k - 1];
+    if (under >= 0)
+        slot = anchorFor(p, list.windows.at(under));
+    else
+        slot.reset(); // on the desktop itself: nothing to follow
+    store::Error err;
+    if (!save(path, anchors, &err))
+        // The point itself is kept; only following it is lost.
+        qWarning("Replydeck: %s", qPrintable(err.text()));
+    if (!slot || !farFromCorners(*slot)) return {};
+    return k == 1 ? tr("Tip: click the input box near the send button. A point far from the "
+                       "chat window's corners can miss when the window is made smaller.")
+                  : tr("Tip: this point lies far from the chat window's corners and can miss "
+                       "when the window is made smaller; try the test send after resizing it.");
+}
+
+void Follower::prepare() {
+    if (!enabled_) return;
+    const store::Store& s = prog_.store;
+    const Targets t = resolve(load(prog_.store.DataDir + fileName()), {s.Point1X, s.Point1Y},
+                              {s.Point2X, s.Point2Y}, prog_.desk.windowList());
+    if (t.kind == Targets::Covered) prog_.desk.activateWindow(t.window);
+}
+
+bool Follower::start(Targets* targets) {
+    const store::Store& s = prog_.store;
+    const QPoint fixed1(s.Point1X, s.Point1Y);
+    const QPoint fixed2(s.Point2X, s.Point2Y);
+    if (!enabled_) {
+        *targets = Targets{Targets::Fixed, fixed1, fixed2, 0, {}};
+        return true;
+    }
+    *targets = resolve(load(s.DataDir + fileName()), fixed1, fixed2, prog_.desk.windowList());
+    switch (targets->kind) {
+    case Targets::Fixed:
+    case Targets::Followed:
+        return true;
+    case Targets::Covered:
+        prog_.tellAgent(
+            tr("Another window still covers the chat window \"%1\" where Replydeck would click, "
+               "so nothing was clicked. The text is on the clipboard: paste it by hand.")
+                .arg(targets->title));
+        return false;
+    case Targets::Offscreen:
+        prog_.tellAgent(tr("The chat window \"%1\" reaches past the edge of the screen where "
+                           "Replydeck would click, so nothing was clicked. The text is on the "
+                           "clipboard: paste it by hand.")
+                            .arg(targets->title));
+        return false;
+    }
+    return false;
+}
+
+} // namespace rd::follow

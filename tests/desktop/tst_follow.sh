@@ -1,0 +1,165 @@
+#!/usr/bin/env bash
+# Automatic talk follows the chat window on a real X server with openbox: both
+# points calibrated with the crosshairs on a stand-in chat program, which is
+# then moved and resized; a phrase pressed in send mode 2 still arrives and
+# its button is pressed. A window laid over the moved chat program is put
+# behind it for the send. With the chat program closed, and with
+# followChatWindow=false after a move, the recorded points are clicked as they
+# are: a second stand-in of another class standing where the first one was
+# recorded receives the phrase.
+. "$(dirname "$0")/lib.sh"
+rd_ensure_display
+
+export XDG_DATA_HOME="$RD_TMP/data"
+export XDG_CONFIG_HOME="$RD_TMP/config"
+replydeck=$(rd_bin replydeck)
+# The same program under another name has another WM_CLASS.
+cp "$(rd_bin chatpeer)" "$RD_TMP/otherpeer"
+
+start_panel() {
+  rd_start "$RD_TMP/replydeck-$1.out" "$replydeck"
+  APP=$RD_LAST_PID
+  local panel
+  panel=$(rd_wait_window --role "^bl$" 10)
+  rd_wait_viewable "$panel" panel
+  read -r PX PY _ _ < <(rd_geometry "$panel")
+  sleep 0.3
+  # Set button 1 unrolls the list.
+  rd_click $((PX + 32)) $((PY + 412))
+  sleep 0.3
+}
+
+stop_panel() {
+  kill "$APP" 2>/dev/null || true
+  for _ in $(seq 40); do kill -0 "$APP" 2>/dev/null || break; sleep 0.05; done
+}
+
+# Presses row $1 of the list; sets PHRASE to what it put on the clipboard.
+press_row() {
+  local x=$((PX + 122)) y=$((PY + 8 + 16 * ($1 - 1)))
+  xdotool mousemove --sync "$x" "$y"
+  sleep 0.1
+  rd_click "$x" "$y"
+  PHRASE=""
+  for _ in $(seq 20); do PHRASE=$(rd_clipboard 2>/dev/null || true); [ -n "$PHRASE" ] && break; sleep 0.05; done
+  [ -n "$PHRASE" ] || rd_fail "nothing on the clipboard after pressing row $1"
+}
+
+# Starts a stand-in from program $1 at X,Y $2 with output $3; waits for READY.
+start_peer() {
+  rd_start "$3" "$1" --geometry "$2"
+  LAST_PEER=$RD_LAST_PID
+  rd_expect_line "$3" '^READY ' "stand-in start ($1)" 15
+}
+
+stop_pid() {
+  kill "$1" 2>/dev/null || true
+  for _ in $(seq 40); do kill -0 "$1" 2>/dev/null || break; sleep 0.05; done
+}
+
+# Waits for the exact line $2 in file $1 after line $5.
+expect_exact() {
+  local file=$1 want=$2 what=$3 deadline=$((SECONDS + $4)) after=$5
+  while :; do
+    tail -n +"$((after + 1))" "$file" | grep -Fxq -- "$want" && return 0
+    ((SECONDS < deadline)) || break
+    sleep 0.05
+  done
+  echo "--- $file:" >&2
+  tail -n +"$((after + 1))" "$file" >&2
+  rd_fail "$what: no line '$want' within $4 s"
+}
+
+carry() {
+  local win=$1 x=$2 y=$3 wx wy
+  xdotool mousemove --sync "$x" "$y"
+  for _ in $(seq 100); do
+    read -r wx wy _ _ < <(rd_geometry "$win")
+    [ "$wx $wy" = "$((x - 12)) $((y - 12))" ] && break
+    sleep 0.02
+  done
+  [ "$wx $wy" = "$((x - 12)) $((y - 12))" ] || rd_fail "the crosshair does not follow the pointer"
+  xdotool click 1
+}
+
+# ------------------------------------------------------------- calibration
+rd_start_chatpeer 100,700
+chat=$(rd_wait_window --role "^chatpeer$" 5)
+start_panel follow
+# Settings button of the panel, then "启动自动发话": send mode 2 and the
+# settings window.
+rd_click $((PX + 7)) $((PY + 435))
+menu=$(rd_wait_window --role "^zHlp$" 5)
+rd_wait_viewable "$menu" menu
+read -r mx my _ _ < <(rd_geometry "$menu")
+rd_click $((mx + 53)) $((my + 58))
+settings=$(rd_wait_window --role "^Tsz$" 5)
+rd_wait_viewable "$settings" "settings window"
+read -r sx sy _ _ < <(rd_geometry "$settings")
+sleep 0.3
+for k in 1 2; do
+  if [ $k = 1 ]; then
+    rd_click $((sx + 29)) $((sy + 46)); at="$CHAT_INPUT_X $CHAT_INPUT_Y"
+  else
+    rd_click $((sx + 30)) $((sy + 84)); at="$CHAT_SEND_X $CHAT_SEND_Y"
+  fi
+  cross=$(rd_wait_window --role "^Tuo$k$" 5)
+  rd_wait_viewable "$cross" "crosshair $k"
+  # shellcheck disable=SC2086
+  carry "$cross" $at
+  for _ in $(seq 60); do rd_viewable "$cross" || break; sleep 0.05; done
+done
+windows="$XDG_DATA_HOME/Replydeck/ChatWindow.txt"
+[ -f "$windows" ] || rd_fail "no ChatWindow.txt after calibrating"
+rd_assert_eq 2 "$(grep -c '^class chatpeer\.' "$windows")" "both points remembered on the chat program"
+# "退出" closes the settings window.
+rd_click $((sx + 353)) $((sy + 15))
+sleep 0.3
+
+# ------------------------------------------------- moved and resized: followed
+xdotool windowmove "$chat" 40 200
+xdotool windowsize "$chat" 520 90
+for _ in $(seq 60); do
+  read -r cx cy cw ch < <(rd_geometry "$chat")
+  [ "$cw $ch" = "520 90" ] && [ "$cx" -lt 100 ] && break
+  sleep 0.05
+done
+[ "$cw $ch" = "520 90" ] || rd_fail "the chat program was not resized (now $cw x $ch)"
+before=$(rd_lines "$CHATPEER_OUT")
+press_row 3
+expect_exact "$CHATPEER_OUT" "SENT:$PHRASE" "moved and resized: phrase sent in the chat program" 5 "$before"
+expect_exact "$CHATPEER_OUT" "TEXT:$PHRASE" "moved and resized: phrase typed" 0 "$before"
+
+# ------------------------------ another window over its send button: raised
+other_out="$RD_TMP/other-cover.out"
+start_peer "$RD_TMP/otherpeer" "$((cx + cw - 160)),$((cy - 10))" "$other_out"
+cover=$LAST_PEER
+sleep 0.3
+before=$(rd_lines "$CHATPEER_OUT")
+press_row 4
+expect_exact "$CHATPEER_OUT" "SENT:$PHRASE" "covered: chat program brought up and sent" 5 "$before"
+rd_expect_no_line "$other_out" '^(TEXT|SENT):' "covered: the covering window got input" 0.5
+stop_pid "$cover"
+
+# ----------------------------------------- chat program closed: fixed points
+stop_pid "$CHATPEER_PID"
+fixed_out="$RD_TMP/other-fixed.out"
+start_peer "$RD_TMP/otherpeer" 100,700 "$fixed_out"
+sleep 0.3
+before=$(rd_lines "$fixed_out")
+press_row 5
+expect_exact "$fixed_out" "SENT:$PHRASE" "closed: recorded points clicked" 5 "$before"
+stop_panel
+
+# ---------------------------- followChatWindow=false: fixed points after a move
+mkdir -p "$XDG_CONFIG_HOME/Replydeck"
+printf '[General]\nfollowChatWindow=false\n' >"$XDG_CONFIG_HOME/Replydeck/Replydeck.conf"
+moved_out="$RD_TMP/chat-moved.out"
+start_peer "$(rd_bin chatpeer)" 40,200 "$moved_out"
+start_panel off
+before=$(rd_lines "$fixed_out")
+press_row 6
+expect_exact "$fixed_out" "SENT:$PHRASE" "following off: recorded points clicked" 5 "$before"
+rd_expect_no_line "$moved_out" '^(TEXT|SENT):' "following off: the moved chat program got input" 0.3
+kill -0 "$APP" 2>/dev/null || rd_fail "the program ended"
+echo "PASS"
