@@ -14,7 +14,7 @@
 #include <QCommandLineParser>
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QHBoxLayout>
+#include <QBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -123,7 +123,12 @@ int main(int argc, char** argv) {
     input->setMinimumWidth(300);
     auto* send = new QPushButton(QStringLiteral("发送"), &window);
     send->setObjectName(QStringLiteral("send"));
-    auto* layout = new QHBoxLayout(&window);
+    // As in a chat program, the input row keeps to the bottom of the window
+    // when it is made taller, and the input box takes any extra width.
+    auto* column = new QVBoxLayout(&window);
+    column->addStretch(1);
+    auto* layout = new QHBoxLayout;
+    column->addLayout(layout);
     layout->addWidget(input);
     layout->addWidget(send);
 

@@ -45,11 +45,27 @@ press_row() {
   [ -n "$PHRASE" ] || rd_fail "nothing on the clipboard after pressing row $1"
 }
 
-# Starts a stand-in from program $1 at X,Y $2 with output $3; waits for READY.
+# Starts a stand-in from program $1 with output $3, waits for READY and moves
+# it to X Y $2 (Qt takes a --geometry argument for itself, so the stand-in
+# always opens at its default place). Sets LAST_PEER and PEER_WINDOW.
 start_peer() {
-  rd_start "$3" "$1" --geometry "$2"
+  local name
+  name=$(basename "$1")
+  rd_start "$3" "$1"
   LAST_PEER=$RD_LAST_PID
-  rd_expect_line "$3" '^READY ' "stand-in start ($1)" 15
+  rd_expect_line "$3" '^READY ' "stand-in start ($name)" 15
+  PEER_WINDOW=$(xdotool search --pid "$LAST_PEER" --classname "^$name\$" | head -n1)
+  [ -n "$PEER_WINDOW" ] || rd_fail "no window of $name"
+  # The client area goes to X Y, whatever the frame adds around it.
+  local want=($2) x y
+  xdotool windowmove --sync "$PEER_WINDOW" "${want[0]}" "${want[1]}"
+  for _ in 1 2 3; do
+    read -r x y _ _ < <(rd_geometry "$PEER_WINDOW")
+    [ "$x $y" = "${want[0]} ${want[1]}" ] && return 0
+    xdotool windowmove "$PEER_WINDOW" $((2 * want[0] - x)) $((2 * want[1] - y))
+    sleep 0.2
+  done
+  rd_fail "$name stands at $x,$y instead of ${want[0]},${want[1]}"
 }
 
 stop_pid() {
@@ -67,6 +83,8 @@ expect_exact() {
   done
   echo "--- $file:" >&2
   tail -n +"$((after + 1))" "$file" >&2
+  for f in "$RD_TMP"/*.err; do [ -s "$f" ] && { echo "--- $f:" >&2; cat "$f" >&2; }; done
+  echo "--- clipboard: $(rd_clipboard 2>/dev/null || true)" >&2
   rd_fail "$what: no line '$want' within $4 s"
 }
 
@@ -83,8 +101,9 @@ carry() {
 }
 
 # ------------------------------------------------------------- calibration
-rd_start_chatpeer 100,700
+rd_start_chatpeer
 chat=$(rd_wait_window --role "^chatpeer$" 5)
+read -r cal_x cal_y _ _ < <(rd_geometry "$chat")
 start_panel follow
 # Settings button of the panel, then "启动自动发话": send mode 2 and the
 # settings window.
@@ -132,7 +151,7 @@ expect_exact "$CHATPEER_OUT" "TEXT:$PHRASE" "moved and resized: phrase typed" 0 
 
 # ------------------------------ another window over its send button: raised
 other_out="$RD_TMP/other-cover.out"
-start_peer "$RD_TMP/otherpeer" "$((cx + cw - 160)),$((cy - 10))" "$other_out"
+start_peer "$RD_TMP/otherpeer" "$((cx + cw - 160)) $((cy - 10))" "$other_out"
 cover=$LAST_PEER
 sleep 0.3
 before=$(rd_lines "$CHATPEER_OUT")
@@ -144,7 +163,7 @@ stop_pid "$cover"
 # ----------------------------------------- chat program closed: fixed points
 stop_pid "$CHATPEER_PID"
 fixed_out="$RD_TMP/other-fixed.out"
-start_peer "$RD_TMP/otherpeer" 100,700 "$fixed_out"
+start_peer "$RD_TMP/otherpeer" "$cal_x $cal_y" "$fixed_out"
 sleep 0.3
 before=$(rd_lines "$fixed_out")
 press_row 5
@@ -155,7 +174,7 @@ stop_panel
 mkdir -p "$XDG_CONFIG_HOME/Replydeck"
 printf '[General]\nfollowChatWindow=false\n' >"$XDG_CONFIG_HOME/Replydeck/Replydeck.conf"
 moved_out="$RD_TMP/chat-moved.out"
-start_peer "$(rd_bin chatpeer)" 40,200 "$moved_out"
+start_peer "$(rd_bin chatpeer)" "40 200" "$moved_out"
 start_panel off
 before=$(rd_lines "$fixed_out")
 press_row 6
