@@ -54,7 +54,13 @@ start_peer() {
   rd_start "$3" "$1"
   LAST_PEER=$RD_LAST_PID
   rd_expect_line "$3" '^READY ' "stand-in start ($name)" 15
-  PEER_WINDOW=$(xdotool search --pid "$LAST_PEER" --classname "^$name\$" | head -n1)
+  # A search fails outright when some other window goes away during it.
+  PEER_WINDOW=""
+  for _ in $(seq 50); do
+    PEER_WINDOW=$(xdotool search --pid "$LAST_PEER" --classname "^$name\$" 2>/dev/null | head -n1 || true)
+    [ -n "$PEER_WINDOW" ] && break
+    sleep 0.1
+  done
   [ -n "$PEER_WINDOW" ] || rd_fail "no window of $name"
   # The client area goes to X Y, whatever the frame adds around it.
   local want=($2) x y
