@@ -56,7 +56,7 @@ const Atoms& atoms(xcb_connection_t* c) {
                            "_NET_WM_STATE_HIDDEN",
                            "_NET_SUPPORTING_WM_CHECK"};
     xcb_atom_t* fields[] = {&a.stacking,     &a.clientList, &a.active, &a.wmName,         &a.utf8,
-                           &a.frameExtents, &a.wmState,    &a.hidden, &a.supportingCheck};
+                            &a.frameExtents, &a.wmState,    &a.hidden, &a.supportingCheck};
     constexpr int n = sizeof(names) / sizeof(names[0]);
     xcb_intern_atom_cookie_t cookies[n];
     for (int i = 0; i < n; ++i)
