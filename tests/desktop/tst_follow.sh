@@ -39,7 +39,9 @@ press_row() {
   local x=$((PX + 122)) y=$((PY + 8 + 16 * ($1 - 1)))
   xdotool mousemove --sync "$x" "$y"
   sleep 0.1
-  rd_click "$x" "$y"
+  # Not rd_click: a --sync move to where the pointer already is waits for
+  # a motion that never comes.
+  xdotool click 1
   PHRASE=""
   for _ in $(seq 20); do PHRASE=$(rd_clipboard 2>/dev/null || true); [ -n "$PHRASE" ] && break; sleep 0.05; done
   [ -n "$PHRASE" ] || rd_fail "nothing on the clipboard after pressing row $1"
