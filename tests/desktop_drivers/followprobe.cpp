@@ -40,11 +40,14 @@ int usage() {
     return 2;
 }
 
-// Waits until the window manager lists at least n client windows.
-bool waitForClients(X11Desktop& desk, int n) {
-    for (int i = 0; i < 200; ++i) {
+// Waits until the window manager shows all n windows of the class.
+bool waitForClients(X11Desktop& desk, const QString& windowClass, int n) {
+    for (int i = 0; i < 400; ++i) {
         QCoreApplication::processEvents();
-        if (desk.windowList().windows.size() >= n) return true;
+        int shown = 0;
+        for (const TopWindow& w : desk.windowList().windows)
+            shown += w.windowClass == windowClass && !w.minimised;
+        if (shown == n) return true;
         QThread::msleep(50);
     }
     return false;
@@ -67,7 +70,7 @@ int lookup(int n, int reps) {
         XMapWindow(d, w);
     }
     XSync(d, False);
-    if (!waitForClients(desk, before + n)) {
+    if (!waitForClients(desk, QStringLiteral("filler.Filler"), n)) {
         std::fputs("followprobe: the window manager does not list the windows\n", stderr);
         return 1;
     }
@@ -81,6 +84,7 @@ int lookup(int n, int reps) {
     anchors.point[1] = follow::anchorFor({380, 290}, chat);
     std::vector<double> ms;
     int followed = 0;
+    qsizetype fewest = n + before, most = 0;
     for (int i = 0; i < reps; ++i) {
         QElapsedTimer t;
         t.start();
@@ -88,14 +92,18 @@ int lookup(int n, int reps) {
         const follow::Targets r = follow::resolve(anchors, {20, 280}, {380, 290}, list);
         ms.push_back(t.nsecsElapsed() / 1e6);
         followed += r.kind != follow::Targets::Fixed;
+        fewest = std::min(fewest, list.windows.size());
+        most = std::max(most, list.windows.size());
     }
     std::sort(ms.begin(), ms.end());
-    say(QStringLiteral("LOOKUP windows=%1 median=%2 worst=%3 found=%4/%5")
-            .arg(desk.windowList().windows.size())
+    say(QStringLiteral("LOOKUP windows=%1 listed=%6..%7 median=%2 worst=%3 found=%4/%5")
+            .arg(n + before)
             .arg(ms[ms.size() / 2], 0, 'f', 3)
             .arg(ms.back(), 0, 'f', 3)
             .arg(followed)
-            .arg(reps));
+            .arg(reps)
+            .arg(fewest)
+            .arg(most));
     XCloseDisplay(d);
     return 0;
 }
