@@ -13,8 +13,9 @@ namespace {
 
 const QString SettingKey = QStringLiteral("followChatWindow");
 
+// The context lupdate gives the texts of Follower's members.
 QString tr(const char* text) {
-    return QCoreApplication::translate("Follow", text);
+    return QCoreApplication::translate("rd::follow::Follower", text);
 }
 
 } // namespace
