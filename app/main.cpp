@@ -1,53 +1,85 @@
 #include "app/program.h"
 #include "exchange/cli.h"
-#include "forms/forms.h"
+#include "integration/appinfo.h"
+#include "integration/commandline.h"
+#include "integration/translations.h"
 #include "platform/x11desktop.h"
 
-#include <QIcon>
-
 #include <QApplication>
-#include <QTimer>
+#include <QTextStream>
 
 namespace {
 
-// --export and --import run without a display and end at once.
-int runPhraseCommand(int argc, char** argv, const rd::exchange::Command& command) {
-    QCoreApplication core(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("Replydeck"));
-    const rd::exchange::Console console = rd::exchange::standardConsole();
-    if (!command.usageError.isEmpty()) {
-        console.error(command.usageError);
-        console.error(rd::exchange::usageText());
-        return rd::exchange::Usage;
-    }
+// --export FILE and --import FILE: the phrases in and out of a CSV file,
+// without a display.
+std::optional<int> phraseCommand(const QCommandLineParser& parser, rd::CommandLine::Streams io) {
+    namespace ex = rd::exchange;
+    const bool exporting = parser.isSet(QStringLiteral("export"));
+    if (exporting && parser.isSet(QStringLiteral("import")))
+        return rd::CommandLine::usageError(
+            io,
+            QCoreApplication::translate("rd::exchange", "give only one of --export and --import"));
+    const QString file =
+        parser.value(exporting ? QStringLiteral("export") : QStringLiteral("import"));
+    if (file.isEmpty())
+        return rd::CommandLine::usageError(
+            io,
+            QCoreApplication::translate("rd::exchange", "%1 needs a file name (- for standard %2)")
+                .arg(exporting ? QStringLiteral("--export") : QStringLiteral("--import"),
+                     exporting ? QCoreApplication::translate("rd::exchange", "output")
+                               : QCoreApplication::translate("rd::exchange", "input")));
+    io.out.flush();
+    const ex::Console console = ex::standardConsole();
     const QString dataDir = rd::store::Store::defaultDataDir();
-    if (command.kind == rd::exchange::Command::Export)
-        return rd::exchange::runExport(dataDir, command.file, console);
-    return rd::exchange::runImport(dataDir, command.file, console);
+    return exporting ? ex::runExport(dataDir, file, console)
+                     : ex::runImport(dataDir, file, console);
+}
+
+void addPhraseOptions(rd::CommandLine& cli) {
+    cli.addOption(
+        QCommandLineOption(
+            QStringLiteral("export"),
+            QCoreApplication::translate(
+                "rd::exchange", "Write every phrase to FILE as CSV (- is standard output)."),
+            QStringLiteral("FILE")),
+        phraseCommand);
+    cli.addOption(
+        QCommandLineOption(
+            QStringLiteral("import"),
+            QCoreApplication::translate(
+                "rd::exchange", "Read phrases from the CSV file FILE (- is standard input)."),
+            QStringLiteral("FILE")),
+        phraseCommand);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    QStringList args;
-    for (int i = 1; i < argc; ++i)
-        args << QString::fromLocal8Bit(argv[i]);
-    const rd::exchange::Command command = rd::exchange::parseCommand(args);
-    if (command.kind != rd::exchange::Command::None || !command.usageError.isEmpty())
-        return runPhraseCommand(argc, argv, command);
+    bool atLogin = false;
+    {
+        // The command line is read before anything needs a display, so its
+        // actions (--help, --autostart, --export...) work without one.
+        QCoreApplication core(argc, argv);
+        rd::appinfo::applyTo(core);
+        rd::Translations translations;
+        rd::CommandLine cli;
+        addPhraseOptions(cli);
+        QTextStream out(stdout);
+        QTextStream err(stderr);
+        if (auto status = cli.run(QCoreApplication::arguments(), {out, err})) return *status;
+        atLogin = cli.atLogin();
+    }
 
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Replydeck"));
+    rd::appinfo::applyTo(app);
+    rd::Translations translations;
     QApplication::setQuitOnLastWindowClosed(false);
-    QIcon icon;
-    for (int size : {16, 32, 48, 64, 128})
-        icon.addPixmap(rd::forms::skin(QStringLiteral("icon%1.png").arg(size)));
-    QApplication::setWindowIcon(icon);
+    QApplication::setWindowIcon(rd::Program::icon());
 
     rd::X11Desktop desktop;
     rd::Program program(desktop, rd::store::Store::defaultDataDir());
     program.follow.settingsFile = rd::follow::Follower::defaultSettingsFile();
-    program.start();
+    program.start(atLogin);
     if (program.ended) return program.exitCode;
     return QApplication::exec();
 }

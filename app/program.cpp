@@ -7,11 +7,17 @@
 #include "autotalk/tuo3.h"
 #include "autotalk/zhlp.h"
 #include "editor/ed.h"
+#include "forms/forms.h"
+#include "integration/tray.h"
 #include "library/blb.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QIcon>
 #include <QMessageBox>
 #include <QToolTip>
+
+#include <cstdio>
 
 namespace rd {
 
@@ -64,6 +70,10 @@ Program::Program(Desktop& desktop, const QString& dataDir) : desk(desktop), stor
         box.setWindowFlag(Qt::WindowStaysOnTopHint);
         box.exec();
     };
+    printError = [](const QString& line) {
+        std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+        std::fflush(stderr);
+    };
     endRun = [](int code) { QCoreApplication::exit(code); };
     tellAgent = [](const QString& message) {
         auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Replydeck"), message);
@@ -78,14 +88,39 @@ Program::Program(Desktop& desktop, const QString& dataDir) : desk(desktop), stor
 
 Program::~Program() = default;
 
+QIcon Program::icon() {
+    QIcon icon;
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256, 512})
+        icon.addPixmap(forms::skin(QStringLiteral("icon%1.png").arg(size)));
+    return icon;
+}
+
 void Program::prepare(QWidget* w) {
     if (auto* f = qobject_cast<forms::Form*>(w))
         f->prepareNative = [this](QWidget* native) { desk.prepareFloatingWindow(native); };
 }
 
-void Program::start() {
+void Program::start(bool atLogin) {
+    if (atLogin && desk.previousInstance()) {
+        // The agent already has a panel; a login start has nothing to add.
+        end(0);
+        return;
+    }
     follow.loadSettings();
     bl();
+    if (!ended && !desk.previousInstance()) buildTray();
+}
+
+void Program::buildTray() {
+    tray = std::make_unique<Tray>();
+    tray->addToggle(QCoreApplication::translate("rd::Program", "Start at login"), autostart.isOn(),
+                    [this](bool on) {
+                        store::Error err;
+                        if (autostart.set(on, &err)) return true;
+                        showError(err.text());
+                        return false;
+                    });
+    tray->show(icon());
 }
 
 void Program::saveCursor() {
@@ -114,6 +149,8 @@ void Program::end(int code) {
 
 void Program::fail(const QString& message) {
     if (ended) return;
+    // One line on stderr first: a box may never be seen, a terminal keeps it.
+    if (printError) printError(QString(message).replace(QLatin1Char('\n'), QLatin1Char(' ')));
     if (showError) showError(message);
     end(1);
 }

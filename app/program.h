@@ -1,9 +1,11 @@
 #pragma once
 
 #include "follow/follower.h"
+#include "integration/autostart.h"
 #include "platform/desktop.h"
 #include "store/store.h"
 
+#include <QIcon>
 #include <QPoint>
 #include <QString>
 
@@ -25,6 +27,7 @@ class TszForm;
 class Tuo1Form;
 class Tuo2Form;
 class Tuo3Form;
+class Tray;
 
 // A window of the program by name. Referring to it loads it (running its
 // Form_Load) when it is not loaded; Unload destroys it, and the next
@@ -67,6 +70,9 @@ public:
     // Shown for a failure the program cannot go on from; the default is a
     // message box.
     std::function<void(const QString&)> showError;
+    // Also given every failure that ends the run, as one line; the default
+    // prints it on stderr, as programs started from a terminal do.
+    std::function<void(const QString&)> printError;
     // Ends the run with an exit status; the default leaves the event loop.
     std::function<void(int)> endRun;
     // Tells the agent why something she asked for did not happen, without
@@ -102,8 +108,16 @@ public:
     FormRef<Tuo2Form> Tuo2{*this};
     FormRef<Tuo3Form> Tuo3{*this};
 
-    // Starts the program: loads the main panel, whose Form_Load does the rest.
-    void start();
+    // Start at login: the entry this run turns on and off from its tray menu.
+    Autostart autostart;
+    // The tray icon and its menu; made once the panel has started.
+    std::unique_ptr<Tray> tray;
+
+    // Starts the program: loads the main panel, whose Form_Load does the
+    // rest, then puts the icon into the tray. Started at login, a run that
+    // finds a copy already running ends quietly instead of showing the
+    // second-copy notice.
+    void start(bool atLogin = false);
     // Unloads every loaded window and ends the run with the given status.
     void end(int code);
     // Reports a failure clearly and ends with a non-zero status.
@@ -113,8 +127,16 @@ public:
     // automatic click sequence puts the pointer back to.
     void saveCursor();
 
+    // The program's icon in every size drawn for it.
+    static QIcon icon();
+
     // Gets a new window ready: platform hints; used by FormRef.
     void prepare(class QWidget* w);
+
+private:
+    // The tray menu: every command of this program that has no button on
+    // a window gets its entry here.
+    void buildTray();
 };
 
 } // namespace rd

@@ -79,10 +79,10 @@ void TuoForm::Form_MouseDown() {
         return;
     }
     // No "ok" for a point that will be lost at exit; it still serves this run.
-    const QString which = point == 1 ? QStringLiteral("input-box") : QStringLiteral("send-button");
-    const QString message = QStringLiteral("The %1 point (%2, %3) is used until Replydeck is "
-                                           "closed, but it could not be saved. %4")
-                                .arg(which)
+    const QString message = (point == 1 ? tr("The input-box point (%1, %2) is used until "
+                                             "Replydeck is closed, but it could not be saved. %3")
+                                        : tr("The send-button point (%1, %2) is used until "
+                                             "Replydeck is closed, but it could not be saved. %3"))
                                 .arg(x)
                                 .arg(y)
                                 .arg(err.text());

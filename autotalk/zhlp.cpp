@@ -130,10 +130,12 @@ void ZHlpForm::storeMode() {
     if (prog.store.writeMouseField(30, prog.store.SendMode, &err)) return;
     // The mode is already in effect; only its keeping failed, and the agent
     // must not believe the next start will remember it.
-    const QString mode = prog.store.SendMode == 2 ? QStringLiteral("on") : QStringLiteral("off");
-    prog.showError(QStringLiteral("Automatic talk is now %1 until Replydeck is closed, but the "
-                                  "setting could not be saved. %2")
-                       .arg(mode, err.text()));
+    const QString message = prog.store.SendMode == 2
+                                ? tr("Automatic talk is now on until Replydeck is closed, but the "
+                                     "setting could not be saved. %1")
+                                : tr("Automatic talk is now off until Replydeck is closed, but the "
+                                     "setting could not be saved. %1");
+    prog.showError(message.arg(err.text()));
 }
 
 } // namespace rd

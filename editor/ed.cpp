@@ -91,8 +91,8 @@ void EdForm::ImCun_MouseDown() {
             // Nothing typed is lost: the editor stays open with the text, the
             // list keeps what the file holds, and the agent saves again once
             // the cause is put right.
-            prog.showError(QStringLiteral("The phrase was not saved. %1 The editor stays open "
-                                          "with your text; save again when this is put right.")
+            prog.showError(tr("The phrase was not saved. %1 The editor stays open "
+                              "with your text; save again when this is put right.")
                                .arg(err.text()));
             if (prog.ED.get() == this) takeKeyboard();
             return;

@@ -1,6 +1,7 @@
 #include "platform/x11desktop.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QDir>
 #include <QGuiApplication>
@@ -29,6 +30,11 @@
 namespace rd {
 
 namespace {
+
+// A notice for whoever started the program from a terminal.
+void warn(const QString& text) {
+    qWarning("%s", qPrintable(text));
+}
 
 // A paste must still work after the scratch key for V has been handed back,
 // so the scratch mapping outlives the keystroke: toolkits that re-read the
@@ -192,15 +198,18 @@ struct X11Desktop::Private {
         if (!qt) return nullptr; // not on xcb: nothing to drive
         input = XOpenDisplay(XDisplayString(qt));
         if (!input) {
-            qWarning("Replydeck: cannot open a second connection to X display %s",
-                     XDisplayString(qt));
+            warn(
+                QCoreApplication::translate(
+                    "rd::X11Desktop", "Replydeck: cannot open a second connection to X display %1.")
+                    .arg(QString::fromLocal8Bit(XDisplayString(qt))));
             return nullptr;
         }
         int event = 0, error = 0, major = 0, minor = 0;
         hasXTest = XTestQueryExtension(input, &event, &error, &major, &minor);
         if (!hasXTest)
-            qWarning("Replydeck: the X server has no XTest extension; clicks and pastes are "
-                     "not sent");
+            warn(QCoreApplication::translate("rd::X11Desktop",
+                                             "Replydeck: the X server has no XTest extension; "
+                                             "clicks and pastes are not sent."));
         return input;
     }
 
@@ -298,8 +307,10 @@ void X11Desktop::sendCtrlV() {
     const KeyCode ctrl = controlKeycode(d);
     const KeyCode v = d_->keycodeForV();
     if (!ctrl || !v) {
-        qWarning("Replydeck: the keyboard map has no %s key; the paste is not sent",
-                 ctrl ? "V" : "Ctrl");
+        warn(QCoreApplication::translate("rd::X11Desktop",
+                                         "Replydeck: the keyboard map has no %1 key; the paste "
+                                         "is not sent.")
+                 .arg(ctrl ? QStringLiteral("V") : QStringLiteral("Ctrl")));
         return;
     }
     {
@@ -341,7 +352,9 @@ bool X11Desktop::previousInstance() {
         d_->previous = true;
     } else {
         // An unwritable runtime folder must not keep the agent from working.
-        qWarning("Replydeck: cannot create the lock file in %s", qPrintable(dir));
+        warn(QCoreApplication::translate("rd::X11Desktop",
+                                         "Replydeck: cannot create the lock file in %1.")
+                 .arg(dir));
         d_->previous = false;
     }
     return *d_->previous;

@@ -1,5 +1,6 @@
 #include "store/fileio.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <atomic>
@@ -109,8 +110,8 @@ bool makePath(const QString& dir, Error* err) {
             if (isDirectory(level)) continue; // made by someone else meanwhile
             errnum = ENOTDIR;
         }
-        fail(err, QFile::decodeName(level) + QLatin1Char('/'), QStringLiteral("create the folder"),
-             errnum);
+        fail(err, QFile::decodeName(level) + QLatin1Char('/'),
+             QStringLiteral(QT_TRANSLATE_NOOP("rd::store::Error", "create the folder")), errnum);
         return false;
     }
     return true;
@@ -121,7 +122,7 @@ bool createFile(const QString& path, const QByteArray& content, Error* err) {
     const QByteArray target = QFile::encodeName(path);
     const QByteArray folder = folderOf(target);
     const QByteArray base = target.mid(target.lastIndexOf('/') + 1);
-    const QString action = QStringLiteral("create");
+    const QString action = QStringLiteral(QT_TRANSLATE_NOOP("rd::store::Error", "create"));
 
     QByteArray temp;
     int fd = -1;
@@ -153,7 +154,7 @@ bool createFile(const QString& path, const QByteArray& content, Error* err) {
 
 bool writeAt(const QString& path, qint64 offset, const QByteArray& bytes, Error* err,
              QByteArray* readBack) {
-    const QString action = QStringLiteral("write");
+    const QString action = QStringLiteral(QT_TRANSLATE_NOOP("rd::store::Error", "write"));
     if (offset < 0) {
         fail(err, path, action, EINVAL);
         return false;
@@ -195,7 +196,7 @@ bool writeAt(const QString& path, qint64 offset, const QByteArray& bytes, Error*
     if (!writeAllAt(fd, bytes.constData(), bytes.size(), offset) || ::fsync(fd) != 0)
         return putBack(errno, action);
     if (readBack && !readAllAt(fd, offset, bytes.size(), readBack))
-        return putBack(errno, QStringLiteral("read"));
+        return putBack(errno, QStringLiteral(QT_TRANSLATE_NOOP("rd::store::Error", "read")));
     ::close(fd); // flushed above; a late close error cannot lose the data
     return true;
 }
@@ -209,7 +210,7 @@ bool Reader::open(const QString& path, Error* err) {
     path_ = path;
     fd_ = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0) {
-        fail(err, path, QStringLiteral("read"), errno);
+        fail(err, path, QStringLiteral(QT_TRANSLATE_NOOP("rd::store::Error", "read")), errno);
         return false;
     }
     return true;
@@ -217,7 +218,7 @@ bool Reader::open(const QString& path, Error* err) {
 
 bool Reader::readAt(qint64 offset, qsizetype length, QByteArray* out, Error* err) {
     if (readAllAt(fd_, offset, length, out)) return true;
-    fail(err, path_, QStringLiteral("read"), errno);
+    fail(err, path_, QStringLiteral(QT_TRANSLATE_NOOP("rd::store::Error", "read")), errno);
     return false;
 }
 

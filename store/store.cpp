@@ -3,6 +3,7 @@
 #include "store/fileio.h"
 #include "store/gbk.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
 #include <QtEndian>
@@ -132,7 +133,10 @@ QString Error::text() const {
     QString why = reason.trimmed();
     while (why.endsWith(QLatin1Char('.')))
         why.chop(1);
-    return QStringLiteral("Replydeck cannot %1 \"%2\": %3.").arg(action, path, why);
+    // The action was marked for translation where the error was made.
+    const QByteArray source = action.toUtf8();
+    return QCoreApplication::translate("rd::store::Error", "Replydeck cannot %1 \"%2\": %3.")
+        .arg(QCoreApplication::translate("rd::store::Error", source.constData()), path, why);
 }
 
 Failure::Failure(Error e) : std::runtime_error(e.text().toStdString()), error(std::move(e)) {}
@@ -298,14 +302,19 @@ void Store::loadBackup() {
 bool Store::saveSlot(int n, int k, const QString& text, Error* err) {
     if (n < 1 || n > 6) {
         if (err)
-            *err = io::errorFor(DataDir, QStringLiteral("store phrase set %1 in").arg(n), EINVAL);
+            *err = io::errorFor(
+                DataDir,
+                QCoreApplication::translate("rd::store::Error", "store phrase set %1 in").arg(n),
+                EINVAL);
         return false;
     }
     PhraseTable& t = table(n);
     const QString previous = t[k];
     DataFile = DataDir + fileName(n);
     if (k < 1) {
-        if (err) *err = io::errorFor(DataFile, QStringLiteral("write"), EINVAL);
+        if (err)
+            *err = io::errorFor(
+                DataFile, QStringLiteral(QT_TRANSLATE_NOOP("rd::store::Error", "write")), EINVAL);
         return false;
     }
     t[k] = field(text);
@@ -328,7 +337,9 @@ bool Store::writeMouseField(int position, std::int32_t value, Error* err) {
         return true;
     }
     Q_ASSERT_X(false, "Store::writeMouseField", "no such field");
-    if (err) *err = io::errorFor(DataDir + MouseFile, QStringLiteral("write"), EINVAL);
+    if (err)
+        *err = io::errorFor(DataDir + MouseFile,
+                            QStringLiteral(QT_TRANSLATE_NOOP("rd::store::Error", "write")), EINVAL);
     return false;
 }
 

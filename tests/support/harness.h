@@ -21,6 +21,7 @@ struct Harness {
     QStringList errors;
     QStringList notices; // what the agent was told (tellAgent)
     QStringList hints;   // advice shown beside a point (showHint)
+    QStringList printed; // lines the program would print on stderr
     int endCalls = 0;
 
     Harness() { make(); }
@@ -29,6 +30,10 @@ struct Harness {
     void make() {
         prog = std::make_unique<Program>(desk, dir.path());
         prog->showError = [this](const QString& m) { errors << m; };
+        prog->printError = [this](const QString& m) { printed << m; };
+        // Never the user's own autostart folder.
+        prog->autostart = Autostart(dir.path() + QStringLiteral("config/autostart"),
+                                    QStringLiteral("/usr/bin/replydeck"));
         prog->endRun = [this](int) { ++endCalls; };
         prog->tellAgent = [this](const QString& m) { notices << m; };
         prog->showHint = [this](QPoint, const QString& m) { hints << m; };

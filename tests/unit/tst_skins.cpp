@@ -64,7 +64,7 @@ const QList<std::pair<QString, QSize>>& expected() {
             l.append({QStringLiteral("bl_edit%1.png").arg(n), {20, 16}});
         for (int n = 1; n <= 10; ++n)
             l.append({QStringLiteral("bl_eye%1.png").arg(n), {11, 11}});
-        for (int s : {16, 32, 48, 64, 128})
+        for (int s : {16, 22, 24, 32, 48, 64, 128, 256, 512})
             l.append({QStringLiteral("icon%1.png").arg(s), {s, s}});
         return l;
     }();

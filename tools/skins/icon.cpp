@@ -46,7 +46,9 @@ QImage icon(int size) {
 
 QList<Picture> iconPictures() {
     QList<Picture> out;
-    for (int s : {16, 32, 48, 64, 128})
+    // Every size of the hicolor icon theme that desktops ask for; other sizes
+    // are scaled from the nearest.
+    for (int s : {16, 22, 24, 32, 48, 64, 128, 256, 512})
         out << Picture{QStringLiteral("icon%1.png").arg(s), QSize(s, s), [s] { return icon(s); }};
     return out;
 }

@@ -1,0 +1,390 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN">
+<context>
+    <name>QCommandLineParser</name>
+    <message>
+        <source>Displays help on commandline options.</source>
+        <translation>显示命令行选项的帮助。</translation>
+    </message>
+    <message>
+        <source>Displays version information.</source>
+        <translation>显示版本信息。</translation>
+    </message>
+</context>
+<context>
+    <name>rd::CommandLine</name>
+    <message>
+        <source>--autostart takes &quot;on&quot; or &quot;off&quot;, not &quot;%1&quot;.</source>
+        <translation>--autostart 只接受“on”或“off”，不接受“%1”。</translation>
+    </message>
+    <message>
+        <source>Replydeck now starts at login (%1).</source>
+        <translation>Replydeck 将在登录时启动（%1）。</translation>
+    </message>
+    <message>
+        <source>Replydeck no longer starts at login.</source>
+        <translation>Replydeck 不再在登录时启动。</translation>
+    </message>
+    <message>
+        <source>A floating panel of canned replies for shop chat: a pressed phrase is pasted into the chat program.</source>
+        <translation>网店客服的悬浮快捷回复面板：按下短语即粘贴到聊天程序中。</translation>
+    </message>
+    <message>
+        <source>Start Replydeck at login (on) or not (off).</source>
+        <translation>登录时启动 Replydeck（on）或不启动（off）。</translation>
+    </message>
+    <message>
+        <source>Started by the login session: quiet when a copy runs.</source>
+        <translation>由登录会话启动：已有副本运行时静默退出。</translation>
+    </message>
+    <message>
+        <source>Try &quot;%1 --help&quot; for more information.</source>
+        <translation>请运行“%1 --help”查看更多信息。</translation>
+    </message>
+    <message>
+        <source>Unexpected argument &quot;%1&quot;.</source>
+        <translation>多余的参数“%1”。</translation>
+    </message>
+</context>
+<context>
+    <name>rd::EdForm</name>
+    <message>
+        <source>The phrase was not saved. %1 The editor stays open with your text; save again when this is put right.</source>
+        <translation>短语没有保存。%1 编辑窗口保持打开，您输入的文字仍在；问题解决后请再次保存。</translation>
+    </message>
+</context>
+<context>
+    <name>rd::Program</name>
+    <message>
+        <source>Start at login</source>
+        <translation>登录时启动</translation>
+    </message>
+</context>
+<context>
+    <name>rd::TuoForm</name>
+    <message>
+        <source>The input-box point (%1, %2) is used until Replydeck is closed, but it could not be saved. %3</source>
+        <translation>输入框位置（%1, %2）在关闭 Replydeck 之前有效，但未能保存。%3</translation>
+    </message>
+    <message>
+        <source>The send-button point (%1, %2) is used until Replydeck is closed, but it could not be saved. %3</source>
+        <translation>发送按钮位置（%1, %2）在关闭 Replydeck 之前有效，但未能保存。%3</translation>
+    </message>
+</context>
+<context>
+    <name>rd::X11Desktop</name>
+    <message>
+        <source>Replydeck: cannot open a second connection to X display %1.</source>
+        <translation>Replydeck：无法再建立一个到 X 显示 %1 的连接。</translation>
+    </message>
+    <message>
+        <source>Replydeck: the X server has no XTest extension; clicks and pastes are not sent.</source>
+        <translation>Replydeck：X 服务器没有 XTest 扩展，无法发送点击和粘贴。</translation>
+    </message>
+    <message>
+        <source>Replydeck: the keyboard map has no %1 key; the paste is not sent.</source>
+        <translation>Replydeck：键盘映射中没有 %1 键，粘贴未发送。</translation>
+    </message>
+    <message>
+        <source>Replydeck: cannot create the lock file in %1.</source>
+        <translation>Replydeck：无法在 %1 中创建锁文件。</translation>
+    </message>
+</context>
+<context>
+    <name>rd::ZHlpForm</name>
+    <message>
+        <source>Automatic talk is now on until Replydeck is closed, but the setting could not be saved. %1</source>
+        <translation>自动发送已开启，在关闭 Replydeck 之前有效，但此设置未能保存。%1</translation>
+    </message>
+    <message>
+        <source>Automatic talk is now off until Replydeck is closed, but the setting could not be saved. %1</source>
+        <translation>自动发送已关闭，在关闭 Replydeck 之前有效，但此设置未能保存。%1</translation>
+    </message>
+</context>
+<context>
+    <name>rd::exchange</name>
+    <message>
+        <source>give only one of --export and --import</source>
+        <translation>--export 和 --import 只能给出一个</translation>
+    </message>
+    <message>
+        <source>%1 needs a file name (- for standard %2)</source>
+        <translation>%1 需要一个文件名（- 表示标准%2）</translation>
+    </message>
+    <message>
+        <source>output</source>
+        <translation>输出</translation>
+    </message>
+    <message>
+        <source>input</source>
+        <translation>输入</translation>
+    </message>
+    <message>
+        <source>Write every phrase to FILE as CSV (- is standard output).</source>
+        <translation>把所有短语以 CSV 格式写入 FILE（- 表示标准输出）。</translation>
+    </message>
+    <message>
+        <source>Read phrases from the CSV file FILE (- is standard input).</source>
+        <translation>从 CSV 文件 FILE 读入短语（- 表示标准输入）。</translation>
+    </message>
+    <message>
+        <source>standard input</source>
+        <translation>标准输入</translation>
+    </message>
+    <message>
+        <source>usage: replydeck [--export FILE | --import FILE]  (FILE - is standard output or input)</source>
+        <translation>用法：replydeck [--export FILE | --import FILE]（FILE 为 - 时表示标准输出或标准输入）</translation>
+    </message>
+    <message>
+        <source>unexpected argument &quot;%1&quot;</source>
+        <translation>多余的参数“%1”</translation>
+    </message>
+    <message>
+        <source>cannot write the phrases to standard output</source>
+        <translation>无法把短语写到标准输出</translation>
+    </message>
+    <message>
+        <source>%1 phrase slots written to %2</source>
+        <translation>已把 %1 条短语写入 %2</translation>
+    </message>
+    <message>
+        <source>cannot read standard input</source>
+        <translation>无法读取标准输入</translation>
+    </message>
+    <message>
+        <source>cannot read &quot;%1&quot;: %2.</source>
+        <translation>无法读取“%1”：%2。</translation>
+    </message>
+    <message>
+        <source>%1: the file is larger than 4 MB; it is not a phrase file</source>
+        <translation>%1：文件大于 4 MB，不是短语文件</translation>
+    </message>
+    <message>
+        <source>a quoted text is not closed: a &quot; is missing before the end of the file</source>
+        <translation>引号中的文字没有结束：文件末尾之前缺少一个 &quot;</translation>
+    </message>
+    <message>
+        <source>there is text after the closing &quot; of a quoted value; a &quot; inside quotes is written twice (&quot;&quot;)</source>
+        <translation>带引号的值在结束的 &quot; 之后还有文字；引号内的 &quot; 要写两次（&quot;&quot;）</translation>
+    </message>
+    <message>
+        <source>a &quot; stands inside a value that is not quoted; such a value must be put in quotes and its &quot; written twice</source>
+        <translation>没有引号的值中出现了 &quot;；这样的值必须放在引号中，其中的 &quot; 写两次</translation>
+    </message>
+    <message>
+        <source>UTF-8 with byte-order mark</source>
+        <translation>带字节顺序标记的 UTF-8</translation>
+    </message>
+    <message>
+        <source>the file is empty; its first line must be the header &quot;%1&quot;</source>
+        <translation>文件是空的；第一行必须是表头“%1”</translation>
+    </message>
+    <message>
+        <source>the first line must be the header &quot;%1&quot;, not &quot;%2&quot;</source>
+        <translation>第一行必须是表头“%1”，而不是“%2”</translation>
+    </message>
+    <message>
+        <source>the first line must be the header &quot;%1&quot;</source>
+        <translation>第一行必须是表头“%1”</translation>
+    </message>
+    <message>
+        <source>a row has 3 values (set,slot,text), this one has %1</source>
+        <translation>每行应有 3 个值（组,位置,文字），这一行有 %1 个</translation>
+    </message>
+    <message>
+        <source>the set &quot;%1&quot; is not a number from 1 to 6</source>
+        <translation>组“%1”不是 1 到 6 之间的数字</translation>
+    </message>
+    <message>
+        <source>there is no set %1: sets are 1 to 5 for the panel and 6 for the backup library</source>
+        <translation>没有第 %1 组：面板的组是 1 到 5，备用短语库是 6</translation>
+    </message>
+    <message>
+        <source>the slot &quot;%1&quot; is not a number</source>
+        <translation>位置“%1”不是数字</translation>
+    </message>
+    <message>
+        <source>there is no slot %1 in set %2: its slots are 1 to %3</source>
+        <translation>第 %2 组没有位置 %1：它的位置是 1 到 %3</translation>
+    </message>
+    <message>
+        <source>the text has %1 characters; a phrase holds at most %2, so the rest would be cut off</source>
+        <translation>文字有 %1 个字符；一条短语最多 %2 个，多出的部分会被截掉</translation>
+    </message>
+    <message>
+        <source>set %1 slot %2 is given twice: first on line %3</source>
+        <translation>第 %1 组位置 %2 出现了两次：第一次在第 %3 行</translation>
+    </message>
+    <message>
+        <source>the text holds %1, which the phrase files (GBK) cannot store; it would become &quot;?&quot;</source>
+        <translation>文字中含有 %1，短语文件（GBK）无法保存，会变成“?”</translation>
+    </message>
+    <message>
+        <source>the file has errors</source>
+        <translation>文件有错误</translation>
+    </message>
+    <message>
+        <source>backup library</source>
+        <translation>备用短语库</translation>
+    </message>
+    <message>
+        <source>set %1</source>
+        <translation>第 %1 组</translation>
+    </message>
+    <message>
+        <source>%1 slot %2</source>
+        <translation>%1 位置 %2</translation>
+    </message>
+    <message>
+        <source>%1 slots %2</source>
+        <translation>%1 位置 %2</translation>
+    </message>
+    <message>
+        <source>Nothing was imported: 1 error found.</source>
+        <translation>没有导入任何内容：发现 1 个错误。</translation>
+    </message>
+    <message>
+        <source>Nothing was imported: %1 errors found.</source>
+        <translation>没有导入任何内容：发现 %1 个错误。</translation>
+    </message>
+    <message>
+        <source>No slot would change: every row matches its phrase.</source>
+        <translation>没有位置会改变：每一行都与其短语相同。</translation>
+    </message>
+    <message>
+        <source>1 slot would change: %1.</source>
+        <translation>将改变 1 个位置：%1。</translation>
+    </message>
+    <message>
+        <source>%1 slots would change: %2.</source>
+        <translation>将改变 %1 个位置：%2。</translation>
+    </message>
+    <message>
+        <source>No slot changed: every row matches its phrase; nothing was written.</source>
+        <translation>没有位置改变：每一行都与其短语相同；没有写入任何内容。</translation>
+    </message>
+    <message>
+        <source>1 slot changed. The files as they were are in the backup %1</source>
+        <translation>改变了 1 个位置。原来的文件保存在备份 %1 中</translation>
+    </message>
+    <message>
+        <source>%1 slots changed. The files as they were are in the backup %2</source>
+        <translation>改变了 %1 个位置。原来的文件保存在备份 %2 中</translation>
+    </message>
+    <message>
+        <source>Nothing was imported: the backup could not be made. %1</source>
+        <translation>没有导入任何内容：无法建立备份。%1</translation>
+    </message>
+    <message>
+        <source>The import stopped: %1</source>
+        <translation>导入中止：%1</translation>
+    </message>
+    <message>
+        <source>No slot was written.</source>
+        <translation>没有写入任何位置。</translation>
+    </message>
+    <message>
+        <source>Written (%1): %2.</source>
+        <translation>已写入（%1）：%2。</translation>
+    </message>
+    <message>
+        <source>Not written (%1): %2.</source>
+        <translation>未写入（%1）：%2。</translation>
+    </message>
+    <message>
+        <source>To undo the import, quit Replydeck and copy the files of %1 back into %2.</source>
+        <translation>要撤销这次导入，请退出 Replydeck，再把 %1 中的文件复制回 %2。</translation>
+    </message>
+    <message>
+        <source>Replydeck cannot read &quot;%1&quot;: %2.</source>
+        <translation>Replydeck 无法读取“%1”：%2。</translation>
+    </message>
+    <message>
+        <source>Export phrases</source>
+        <translation>导出短语</translation>
+    </message>
+    <message>
+        <source>Spreadsheet files (*.csv)</source>
+        <translation>表格文件 (*.csv)</translation>
+    </message>
+    <message>
+        <source>Import phrases</source>
+        <translation>导入短语</translation>
+    </message>
+    <message>
+        <source>Spreadsheet files (*.csv);;All files (*)</source>
+        <translation>表格文件 (*.csv);;所有文件 (*)</translation>
+    </message>
+    <message>
+        <source>The phrases were not exported. %1</source>
+        <translation>短语没有导出。%1</translation>
+    </message>
+    <message>
+        <source>All %1 phrase slots were exported to &quot;%2&quot;.</source>
+        <translation>全部 %1 个短语位置已导出到“%2”。</translation>
+    </message>
+    <message>
+        <source>The file was not imported, nothing has changed:</source>
+        <translation>文件没有导入，什么都没有改变：</translation>
+    </message>
+    <message>
+        <source>The data files are backed up first. Import now?</source>
+        <translation>会先备份数据文件。现在导入吗？</translation>
+    </message>
+</context>
+<context>
+    <name>rd::follow::Follower</name>
+    <message>
+        <source>The setting could not be stored in %1; it holds until Replydeck is closed.</source>
+        <translation>此设置无法保存到 %1；在关闭 Replydeck 之前有效。</translation>
+    </message>
+    <message>
+        <source>Tip: click the input box near the send button. A point far from the chat window&apos;s corners can miss when the window is made smaller.</source>
+        <translation>提示：请点击靠近发送按钮的输入框位置。离聊天窗口各角较远的点在窗口缩小后可能点不中。</translation>
+    </message>
+    <message>
+        <source>Tip: this point lies far from the chat window&apos;s corners and can miss when the window is made smaller; try the test send after resizing it.</source>
+        <translation>提示：这个点离聊天窗口各角较远，窗口缩小后可能点不中；调整窗口大小后请试发一次。</translation>
+    </message>
+    <message>
+        <source>Another window still covers the chat window &quot;%1&quot; where Replydeck would click, so nothing was clicked. The text is on the clipboard: paste it by hand.</source>
+        <translation>另一个窗口仍然挡住聊天窗口“%1”中 Replydeck 要点击的位置，所以没有点击。文字已在剪贴板上：请手动粘贴。</translation>
+    </message>
+    <message>
+        <source>The chat window &quot;%1&quot; reaches past the edge of the screen where Replydeck would click, so nothing was clicked. The text is on the clipboard: paste it by hand.</source>
+        <translation>聊天窗口“%1”中 Replydeck 要点击的位置超出了屏幕边缘，所以没有点击。文字已在剪贴板上：请手动粘贴。</translation>
+    </message>
+</context>
+<context>
+    <name>rd::store::Error</name>
+    <message>
+        <source>remove</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>create the folder</source>
+        <translation>创建文件夹</translation>
+    </message>
+    <message>
+        <source>create</source>
+        <translation>创建</translation>
+    </message>
+    <message>
+        <source>write</source>
+        <translation>写入</translation>
+    </message>
+    <message>
+        <source>read</source>
+        <translation>读取</translation>
+    </message>
+    <message>
+        <source>Replydeck cannot %1 &quot;%2&quot;: %3.</source>
+        <translation>Replydeck 无法%1“%2”：%3。</translation>
+    </message>
+    <message>
+        <source>store phrase set %1 in</source>
+        <translation>将短语组 %1 保存到</translation>
+    </message>
+</context>
+</TS>
