@@ -6,7 +6,10 @@
 #include "platform/x11desktop.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QTextStream>
+
+#include <cstdio>
 
 namespace {
 
@@ -70,9 +73,21 @@ int main(int argc, char** argv) {
         atLogin = cli.atLogin();
     }
 
+    // Without a display Qt would abort; one line says what is missing.
+    if (const QString problem = rd::X11Desktop::displayProblem(); !problem.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(problem));
+        return 1;
+    }
+
     QApplication app(argc, argv);
     rd::appinfo::applyTo(app);
     rd::Translations translations;
+    if (QFontDatabase::families(QFontDatabase::SimplifiedChinese).isEmpty())
+        std::fprintf(stderr, "%s\n",
+                     qPrintable(QCoreApplication::translate(
+                         "main", "Replydeck: no font with Chinese characters is installed, so "
+                                 "phrases show as boxes; install the packages "
+                                 "fonts-arphic-uming and fonts-wqy-zenhei.")));
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(rd::Program::icon());
 

@@ -254,6 +254,25 @@ struct X11Desktop::Private {
     }
 };
 
+QString X11Desktop::displayProblem() {
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (!platform.isEmpty() && !platform.startsWith("xcb")) return QString();
+    const QByteArray name = qgetenv("DISPLAY");
+    if (name.isEmpty())
+        return QCoreApplication::translate("X11Desktop",
+                                           "Replydeck needs an X11 display, and the DISPLAY "
+                                           "variable is not set.");
+    Display* d = XOpenDisplay(name.constData());
+    if (!d)
+        return QCoreApplication::translate("X11Desktop",
+                                           "Replydeck needs an X11 display, and the display "
+                                           "\"%1\" named by the DISPLAY variable cannot be "
+                                           "opened.")
+            .arg(QString::fromLocal8Bit(name));
+    XCloseDisplay(d);
+    return QString();
+}
+
 X11Desktop::X11Desktop() : d_(std::make_unique<Private>()) {
     d_->scratchRestore.setSingleShot(true);
     d_->scratchRestore.setInterval(scratchKeyHoldMs);

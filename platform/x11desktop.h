@@ -2,6 +2,8 @@
 
 #include "platform/desktop.h"
 
+#include <QString>
+
 #include <memory>
 
 namespace rd {
@@ -12,6 +14,11 @@ namespace rd {
 // neutral value instead of failing.
 class X11Desktop final : public Desktop {
 public:
+    // Before the application object exists: why no X11 display can be used
+    // (one line naming the variable), or nothing when one can, or when Qt
+    // was asked for another platform (QT_QPA_PLATFORM).
+    static QString displayProblem();
+
     X11Desktop();
     ~X11Desktop() override;
     X11Desktop(const X11Desktop&) = delete;

@@ -18,4 +18,9 @@ export RD_TEST_DISPLAY=$DISPLAY
   -DCMAKE_BUILD_TYPE=Debug
 (cd "$here/build-asan" && ASAN_OPTIONS=detect_leaks=0 \
   ctest --no-tests=error --output-on-failure -L unit -j2)
+# The file readers under libFuzzer, about a minute each (scripts/fuzz.sh
+# runs them for longer).
+RD_BUILD_TARGETS=fuzzers "$here/scripts/setup.sh" "$here/build-fuzz" -DRD_WERROR=$werror \
+  -DRD_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug
+(cd "$here/build-fuzz" && ctest --no-tests=error --output-on-failure -L fuzz -j2)
 echo "All tests passed."

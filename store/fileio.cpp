@@ -1,13 +1,17 @@
 #include "store/fileio.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -70,6 +74,55 @@ void syncFolder(const QByteArray& nativeDir) {
     ::close(fd);
 }
 
+// Why an entry that cannot be opened, or is not a plain file, is refused;
+// empty when there is nothing to add to the system's reason.
+QString refusal(const QByteArray& nativePath, int openErrno) {
+    struct stat st;
+    if (openErrno == ENOENT && ::lstat(nativePath.constData(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        // A link into a folder not mounted yet: never replaced by a new file.
+        QByteArray target(PATH_MAX, '\0');
+        const ssize_t n = ::readlink(nativePath.constData(), target.data(), target.size());
+        target.truncate(n < 0 ? 0 : n);
+        return QCoreApplication::translate(
+                   "Store", "it is a link to \"%1\", which does not exist (a folder that is "
+                            "not mounted yet?)")
+            .arg(QFile::decodeName(target));
+    }
+    return QString();
+}
+
+// Opens a data file without ever blocking (a FIFO would wait for a writer
+// for ever) and refuses anything but a regular file or a link to one.
+int openDataFile(const QString& path, int flags, const QString& action, Error* err) {
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), flags | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int errnum = errno;
+        fail(err, path, action, errnum);
+        const QString why = refusal(native, errnum);
+        if (err && !why.isEmpty()) err->reason = why;
+        return -1;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        const int errnum = errno;
+        ::close(fd);
+        fail(err, path, action, errnum);
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        fail(err, path, action, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+        if (err && !S_ISDIR(st.st_mode))
+            err->reason = QCoreApplication::translate(
+                "Store", "it is not a regular file (a pipe, socket or device)");
+        return -1;
+    }
+    // Regular files never block; plain reads and writes from here on.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
 QByteArray folderOf(const QByteArray& nativePath) {
     const qsizetype slash = nativePath.lastIndexOf('/');
     if (slash < 0) return QByteArrayLiteral(".");
@@ -88,9 +141,23 @@ Error errorFor(const QString& path, const QString& action, int errnum) {
 }
 
 bool exists(const QString& path) {
+    const QByteArray native = QFile::encodeName(path);
     struct stat st;
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ||
-           (errno != ENOENT && errno != ENOTDIR);
+    if (::stat(native.constData(), &st) == 0 || (errno != ENOENT && errno != ENOTDIR)) return true;
+    // A link whose target is missing is there all the same: seeding would
+    // replace the link with a plain file.
+    return ::lstat(native.constData(), &st) == 0;
+}
+
+bool danglingLink(const QString& path, const QString& action, Error* err) {
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st;
+    if (::stat(native.constData(), &st) == 0 || errno != ENOENT) return false;
+    const QString why = refusal(native, ENOENT);
+    if (why.isEmpty()) return false;
+    fail(err, path, action, ENOENT);
+    if (err) err->reason = why;
+    return true;
 }
 
 bool makePath(const QString& dir, Error* err) {
@@ -117,10 +184,27 @@ bool makePath(const QString& dir, Error* err) {
     return true;
 }
 
-bool createFile(const QString& path, const QByteArray& content, Error* err) {
+namespace {
+
+// The unnamed way: an O_TMPFILE file, filled and flushed, then given its
+// name. False when the file system cannot do it (or anything else fails):
+// the named way then runs and reports the real reason.
+bool createUnnamed(const QByteArray& folder, const QByteArray& target, const QByteArray& content) {
+    const int fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    bool done = writeAllAt(fd, content.constData(), content.size(), 0) && ::fsync(fd) == 0;
+    if (done) {
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+        done = ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, target.constData(),
+                        AT_SYMLINK_FOLLOW) == 0;
+    }
+    ::close(fd);
+    return done;
+}
+
+bool createNamed(const QString& path, const QByteArray& folder, const QByteArray& target,
+                 const QByteArray& content, Error* err) {
     static std::atomic<unsigned> serial{0};
-    const QByteArray target = QFile::encodeName(path);
-    const QByteArray folder = folderOf(target);
     const QByteArray base = target.mid(target.lastIndexOf('/') + 1);
     const QString action = QStringLiteral(QT_TRANSLATE_NOOP("rd::store::Error", "create"));
 
@@ -148,6 +232,32 @@ bool createFile(const QString& path, const QByteArray& content, Error* err) {
     fd = -1;
     if (closed != 0) return abandon(errno);
     if (::rename(temp.constData(), target.constData()) != 0) return abandon(errno);
+    return true;
+}
+
+} // namespace
+
+void removeLeftovers(const QString& dir) {
+    static const QRegularExpression leftover(QStringLiteral("^\\..+\\.(\\d+)-\\d+\\.tmp$"));
+    const QStringList names =
+        QDir(dir).entryList({QStringLiteral(".*.tmp")}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        const QRegularExpressionMatch m = leftover.match(name);
+        if (!m.hasMatch()) continue;
+        bool ok = false;
+        const qint64 pid = m.captured(1).toLongLong(&ok);
+        if (!ok || pid <= 0 || pid == ::getpid() || pid > INT_MAX) continue;
+        // Only a process that is gone for certain: a live one may be writing.
+        if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;
+        ::unlink(QFile::encodeName(QDir(dir).filePath(name)).constData());
+    }
+}
+
+bool createFile(const QString& path, const QByteArray& content, Error* err) {
+    const QByteArray target = QFile::encodeName(path);
+    const QByteArray folder = folderOf(target);
+    if (!createUnnamed(folder, target, content) && !createNamed(path, folder, target, content, err))
+        return false;
     syncFolder(folder);
     return true;
 }
@@ -168,11 +278,8 @@ bool writeAt(const QString& path, qint64 offset, const QByteArray& bytes, Error*
         return true;
     }
 
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
-    if (fd < 0) {
-        fail(err, path, action, errno);
-        return false;
-    }
+    const int fd = openDataFile(path, O_RDWR, action, err);
+    if (fd < 0) return false;
     struct stat st;
     QByteArray previous;
     if (::fstat(fd, &st) != 0 || !readAllAt(fd, offset, bytes.size(), &previous)) {
@@ -208,12 +315,9 @@ Reader::~Reader() {
 bool Reader::open(const QString& path, Error* err) {
     if (fd_ >= 0) ::close(fd_);
     path_ = path;
-    fd_ = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) {
-        fail(err, path, QStringLiteral(QT_TRANSLATE_NOOP("rd::store::Error", "read")), errno);
-        return false;
-    }
-    return true;
+    fd_ = openDataFile(path, O_RDONLY,
+                       QStringLiteral(QT_TRANSLATE_NOOP("rd::store::Error", "read")), err);
+    return fd_ >= 0;
 }
 
 bool Reader::readAt(qint64 offset, qsizetype length, QByteArray* out, Error* err) {

@@ -17,12 +17,22 @@ Error errorFor(const QString& path, const QString& action, int errnum);
 // instead of seeding over it.
 bool exists(const QString& path);
 
+// True, with err naming the link and its target, when path is a symbolic
+// link whose target does not exist. Such a link is never replaced.
+bool danglingLink(const QString& path, const QString& action, Error* err);
+
+// Removes the temporary files ".<name>.<pid>-<n>.tmp" that a process killed
+// while creating a file left in the folder; those of live processes stay.
+void removeLeftovers(const QString& dir);
+
 // Creates the folder and every missing parent.
 bool makePath(const QString& dir, Error* err);
 
-// Creates the file with exactly this content: written under a temporary
-// name in the same folder, flushed, then renamed to its own name. On failure
-// neither the file nor the temporary one remains.
+// Creates the file with exactly this content: written to an unnamed file in
+// the same folder, flushed, then linked under its own name, so that a kill
+// at any moment leaves nothing behind. Where the file system has no unnamed
+// files, a temporary name and a rename do the same. On failure neither the
+// file nor a temporary one remains.
 bool createFile(const QString& path, const QByteArray& content, Error* err);
 
 // Puts bytes at offset in a file. A missing file is created holding zeros up
@@ -40,6 +50,8 @@ public:
     Reader(const Reader&) = delete;
     Reader& operator=(const Reader&) = delete;
 
+    // Never blocks: anything but a regular file (or a link to one) is
+    // refused with a reason, a dangling link by naming its target.
     bool open(const QString& path, Error* err);
     // Up to length bytes from offset; fewer when the file ends sooner.
     bool readAt(qint64 offset, qsizetype length, QByteArray* out, Error* err);

@@ -5,7 +5,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QStandardPaths>
 #include <QtEndian>
 
 #include <algorithm>
@@ -35,8 +34,11 @@ QByteArray slotRegion(const QString& fieldText) {
 
 // Older files hold only the field's own bytes in a region, followed by
 // whatever a longer text left there, so reading stops after 100 characters.
-// A region cut short by the end of the file reads as blanks from there on.
-QString slotText(const QByteArray& region) {
+// A region cut short by the end of the file reads as blanks from there on,
+// and so does a zero byte: a slot written past the end of a short file
+// leaves zeros in the gap before it. (No GBK character has a zero byte.)
+QString slotText(QByteArray region) {
+    region.replace('\0', ' ');
     return fromGbk(region).left(FieldLength).leftJustified(FieldLength, QLatin1Char(' '));
 }
 
@@ -190,8 +192,11 @@ const QString& PhraseTable::operator[](int i) const {
 Store::Store(QString dataDir) : DataDir(std::move(dataDir)) {}
 
 QString Store::defaultDataDir() {
-    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (base.isEmpty()) base = QDir::homePath() + QStringLiteral("/.local/share");
+    // The XDG rule: a relative XDG_DATA_HOME is ignored, not taken from
+    // whatever folder the program was started in.
+    QString base = qEnvironmentVariable("XDG_DATA_HOME");
+    if (base.isEmpty() || QDir::isRelativePath(base))
+        base = QDir::homePath() + QStringLiteral("/.local/share");
     if (!base.endsWith(QLatin1Char('/'))) base += QLatin1Char('/');
     return base + QStringLiteral("Replydeck/");
 }
@@ -226,6 +231,14 @@ void Store::ShuTop() {
     try {
         Error err;
         if (!io::makePath(DataDir, &err)) throw Failure(err);
+        // A link into a folder that is not there yet is refused before
+        // anything at all is written.
+        for (const QString& name : {fileName(1), fileName(2), fileName(3), fileName(4), fileName(5),
+                                    MouseFile, TopFile}) {
+            DataFile = DataDir + name;
+            if (io::danglingLink(DataFile, QStringLiteral("read"), &err)) throw Failure(err);
+        }
+        io::removeLeftovers(DataDir);
         for (int n = 1; n <= 5; ++n) {
             DataFile = DataDir + fileName(n);
             if (!io::exists(DataFile)) {

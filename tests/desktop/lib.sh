@@ -19,6 +19,9 @@
 #                                     is the window mapped and viewable / wait for it
 #   rd_write_mouse DIR X1 Y1 X2 Y2 MODE
 #                                     write DIR/Mouse.dat with these points and mode
+#   rd_wait_dialog PID [TIMEOUT]      print the id of a shown message box of PID (a
+#                                     viewable window without a window role)
+#   rd_answer_dialog WINDOW KEY       give the message box the keyboard, press KEY
 #   rd_click X Y [BUTTON]             move the pointer to X,Y and click (1 = left)
 #   rd_type TEXT                      type into the focused window
 #   rd_clipboard                      print the CLIPBOARD text
@@ -184,6 +187,24 @@ rd_wait_window() {
     ((SECONDS < deadline)) || rd_fail "no window with $kind matching /$pattern/ within ${timeout}s"
     sleep 0.1
   done
+}
+
+rd_wait_dialog() {
+  local pid=$1 timeout=${2:-10} deadline w
+  deadline=$((SECONDS + timeout))
+  while :; do
+    for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null || true); do
+      rd_viewable "$w" || continue
+      xprop -id "$w" WM_WINDOW_ROLE 2>/dev/null | grep -q 'not found' && { echo "$w"; return 0; }
+    done
+    ((SECONDS < deadline)) || rd_fail "no message box of process $pid within ${timeout}s"
+    sleep 0.1
+  done
+}
+
+rd_answer_dialog() {
+  xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1"
+  xdotool key --clearmodifiers "$2"
 }
 
 rd_click() {

@@ -76,6 +76,7 @@ private slots:
     void readingStopsAfterHundredCharacters_data();
     void readingStopsAfterHundredCharacters();
     void staleBytesNeverReadBack();
+    void gapOfShortFileReadsBlank();
     void saveSlotWritesOnlyItsRegion_data();
     void saveSlotWritesOnlyItsRegion();
     void saveSlotIntoMissingFile();
@@ -294,8 +295,19 @@ void TestStore::defaultDataDir() {
     else
         qputenv("XDG_DATA_HOME", savedData);
 
+    qputenv("HOME", QFile::encodeName(root));
+    qputenv("XDG_DATA_HOME", "relative/share");
+    const QString fromRelative = Store::defaultDataDir();
+    qputenv("HOME", savedHome);
+    if (savedData.isNull())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", savedData);
+
     QCOMPARE(fromXdg, root + "/xdg/Replydeck/");
     QCOMPARE(fromHome, root + "/.local/share/Replydeck/");
+    // The XDG rule: a relative path is ignored, whatever the working folder.
+    QCOMPARE(fromRelative, root + "/.local/share/Replydeck/");
 }
 
 void TestStore::seededLayout_data() {
@@ -362,6 +374,13 @@ void TestStore::readingStopsAfterHundredCharacters_data() {
     QTest::newRow("invalid bytes")
         << QByteArray::fromHex("41812042") + QByteArray(196, ' ')
         << field(QStringLiteral("A") + QChar(0xFFFD) + QStringLiteral(" B"));
+    // Zero bytes (the gap a positioned write past the end leaves) read as
+    // blanks, never as characters to show or paste.
+    QTest::newRow("all zeros") << QByteArray(200, '\0') << blanks(100);
+    QTest::newRow("zeros after a text")
+        << toGbk(QStringLiteral("你好")) + QByteArray(196, '\0') << field(QStringLiteral("你好"));
+    QTest::newRow("zero inside a text")
+        << QByteArray("a\0b", 3) + QByteArray(197, ' ') << field(QStringLiteral("a b"));
 }
 
 void TestStore::readingStopsAfterHundredCharacters() {
@@ -393,6 +412,27 @@ void TestStore::staleBytesNeverReadBack() {
     Store later(dir.path());
     later.ShuTop();
     QCOMPARE(later.PhraseSet1[5], field(QStringLiteral("ok")));
+}
+
+void TestStore::gapOfShortFileReadsBlank() {
+    // A set file that ends after slot 1; a save into slot 5 leaves zeros in
+    // slots 2..4.
+    TempDataDir dir;
+    QVERIFY(writeFile(dir.file("Data1.dat"),
+                      QByteArray(199, '\0') + toGbk(field(QStringLiteral("一")))));
+    Store store(dir.path());
+    QVERIFY(store.saveSlot(1, 5, QStringLiteral("五")));
+    QCOMPARE(regionOf(readFile(dir.file("Data1.dat")), 3), QByteArray(200, '\0'));
+
+    Store later(dir.path());
+    later.ShuTop();
+    QCOMPARE(later.PhraseSet1[1], field(QStringLiteral("一")));
+    for (int k = 2; k <= 4; ++k)
+        QCOMPARE(later.PhraseSet1[k], blanks(100));
+    QCOMPARE(later.PhraseSet1[5], field(QStringLiteral("五")));
+    QCOMPARE(shown(later.PhraseSet1[3]), QString());
+    // The file stays as it is.
+    QCOMPARE(regionOf(readFile(dir.file("Data1.dat")), 3), QByteArray(200, '\0'));
 }
 
 void TestStore::saveSlotWritesOnlyItsRegion_data() {

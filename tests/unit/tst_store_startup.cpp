@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace rd::store;
@@ -121,6 +122,10 @@ private slots:
     void backupPresentNotRewritten();
     void backupFailuresSkipped_data();
     void backupFailuresSkipped();
+    void refusedEntries_data();
+    void refusedEntries();
+    void linkToFileIsFollowed();
+    void leftoversOfDeadProcessesRemoved();
 };
 
 void TestStoreStartup::firstStart_data() {
@@ -190,8 +195,8 @@ void TestStoreStartup::damagedSetFile_data() {
     QTest::newRow("invalid bytes")
         << head + QByteArray::fromHex("8120812041") << 1
         << field(QString(QChar(0xFFFD)) + QStringLiteral(" ") + QChar(0xFFFD) + " A");
-    QTest::newRow("zeros inside the file")
-        << head + QByteArray(400, '\0') << 2 << QString(100, QChar(0));
+    // Zeros read as blanks: such a slot is empty, never 100 missing glyphs.
+    QTest::newRow("zeros inside the file") << head + QByteArray(400, '\0') << 2 << blanks(100);
     QTest::newRow("longer than 30 slots, slot 30")
         << head + QByteArray(29 * 200, ' ') + QByteArray("x") + QByteArray(1000, 'y') << 30
         << field(QStringLiteral("x") + QString(99, QLatin1Char('y')));
@@ -381,6 +386,123 @@ void TestStoreStartup::backupFailuresSkipped() {
         if (seededTable) want = k <= 3 ? field(QStringLiteral("添加语句-%1").arg(k)) : blanks(100);
         QCOMPARE(store.PhraseBackup[k], want);
     }
+}
+
+void TestStoreStartup::refusedEntries_data() {
+    // Data files that are not regular files, met at start-up: refused at
+    // once (a FIFO used to block the open for ever), with the path and the
+    // reason; a dangling link names its target and nothing at all is written.
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason"); // part of the reason
+    QTest::addColumn<QStringList>("after");
+
+    const QStringList sets{"Data1.dat", "Data2.dat", "Data3.dat", "Data4.dat", "Data5.dat"};
+    QTest::newRow("Data1.dat is a FIFO") << "Data1.dat"
+                                         << "fifo"
+                                         << "not a regular file" << QStringList{"Data1.dat"};
+    QTest::newRow("Mouse.dat is a FIFO") << "Mouse.dat"
+                                         << "fifo"
+                                         << "not a regular file" << sets + QStringList{"Mouse.dat"};
+    QTest::newRow("Data4.dat links to /dev/null")
+        << "Data4.dat"
+        << "device"
+        << "not a regular file" << QStringList{"Data1.dat", "Data2.dat", "Data3.dat", "Data4.dat"};
+    QTest::newRow("Data1.dat links into a folder not mounted")
+        << "Data1.dat"
+        << "dangling"
+        << "unmounted/Data1.dat" << QStringList{"Data1.dat"};
+    QTest::newRow("Data3.dat links into a folder not mounted: nothing seeded before")
+        << "Data3.dat"
+        << "dangling"
+        << "unmounted/Data3.dat" << QStringList{"Data3.dat"};
+    QTest::newRow("Top.dat links into a folder not mounted")
+        << "Top.dat"
+        << "dangling"
+        << "unmounted/Top.dat" << QStringList{"Top.dat"};
+}
+
+void TestStoreStartup::refusedEntries() {
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    QFETCH(QStringList, after);
+
+    TempDataDir dir;
+    const QByteArray path = QFile::encodeName(dir.file(name));
+    if (kind == "fifo") {
+        QCOMPARE(::mkfifo(path.constData(), 0600), 0);
+    } else if (kind == "device") {
+        QCOMPARE(::symlink("/dev/null", path.constData()), 0);
+    } else {
+        const QString target = dir.file("unmounted/" + name);
+        QCOMPARE(::symlink(QFile::encodeName(target).constData(), path.constData()), 0);
+    }
+
+    Store store(dir.path());
+    std::optional<Error> error;
+    try {
+        store.ShuTop();
+        store.JiYiKs(9000, 1500, 1280 * 15, 1024 * 15, 15, 15);
+    } catch (const Failure& f) {
+        error = f.error;
+    }
+    QVERIFY(error);
+    QCOMPARE(error->path, dir.file(name));
+    QVERIFY2(error->reason.contains(reason), qPrintable(error->reason));
+    QVERIFY(error->text().contains(dir.file(name)));
+    QCOMPARE(entries(dir.path()), after);
+    // The entry itself is what it was.
+    struct stat st {};
+    QCOMPARE(::lstat(path.constData(), &st), 0);
+    QCOMPARE(S_ISFIFO(st.st_mode), kind == "fifo");
+    QCOMPARE(S_ISLNK(st.st_mode), kind != "fifo");
+}
+
+void TestStoreStartup::linkToFileIsFollowed() {
+    // A synced folder elsewhere, linked in: reads and writes go to the target
+    // and the link stays a link.
+    TempDataDir dir;
+    TempDataDir synced;
+    Store seeding(synced.path());
+    seeding.ShuTop();
+    const QByteArray link = QFile::encodeName(dir.file("Data2.dat"));
+    QCOMPARE(::symlink(QFile::encodeName(synced.file("Data2.dat")).constData(), link.constData()),
+             0);
+
+    Store store(dir.path());
+    store.ShuTop();
+    QCOMPARE(store.PhraseSet2[1], seeding.PhraseSet2[1]);
+    QVERIFY(store.saveSlot(2, 4, QStringLiteral("同步的")));
+    struct stat st {};
+    QCOMPARE(::lstat(link.constData(), &st), 0);
+    QVERIFY(S_ISLNK(st.st_mode));
+    QVERIFY(readFile(synced.file("Data2.dat")).mid(4 * 200 - 1).startsWith(toGbk("同步的")));
+}
+
+void TestStoreStartup::leftoversOfDeadProcessesRemoved() {
+    TempDataDir dir;
+    // A process that is gone for certain: a child that has ended and been
+    // waited for.
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    QVERIFY(child > 0);
+    QCOMPARE(::waitpid(child, nullptr, 0), child);
+    const QString dead = QStringLiteral(".Data1.dat.%1-3.tmp").arg(child);
+    const QString live = QStringLiteral(".Data2.dat.%1-0.tmp").arg(::getpid());
+    QVERIFY(writeFile(dir.file(dead), "half"));
+    QVERIFY(writeFile(dir.file(live), "busy"));
+    QVERIFY(writeFile(dir.file("notes.tmp"), "mine"));
+
+    Store store(dir.path());
+    store.ShuTop();
+    const QStringList left = entries(dir.path());
+    QVERIFY(!left.contains(dead));
+    QVERIFY(left.contains(live));
+    QVERIFY(left.contains("notes.tmp"));
+    // Seeding itself leaves no temporary file.
+    for (const QString& e : left)
+        QVERIFY2(e == live || e == "notes.tmp" || !e.endsWith(".tmp"), qPrintable(e));
 }
 
 QTEST_GUILESS_MAIN(TestStoreStartup)
