@@ -5,9 +5,16 @@
 #include "store/store.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QLockFile>
+#include <QStandardPaths>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+
+#include <unistd.h>
 
 namespace rd::exchange {
 
@@ -42,6 +49,20 @@ bool openStore(store::Store& s, const Console& console) {
         return false;
     }
     return true;
+}
+
+// Whether a copy of the program runs in this session: the one-copy lock
+// that the desktop layer takes at start-up is held by a live process. Only
+// looked at, never taken, so that a copy starting meanwhile is not turned
+// away.
+bool copyRunning() {
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (dir.isEmpty()) dir = QDir::tempPath();
+    QLockFile lock(QDir(dir).filePath(QStringLiteral("replydeck-%1.lock").arg(getuid())));
+    qint64 pid = 0;
+    QString host, app;
+    return lock.getLockInfo(&pid, &host, &app) && pid > 0 &&
+           (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
 }
 
 bool readAll(QFile& f, QByteArray* out) {
@@ -188,7 +209,14 @@ int runImport(const QString& dataDir, const QString& file, const Console& consol
     if (!handOver || !handOver(name, bytes, &status, &lines)) {
         store::Store s(dataDir);
         if (!openStore(s, console)) return Failed;
-        status = importFile(s, name, bytes, when, &lines);
+        std::vector<std::pair<int, int>> written;
+        status = importFile(s, name, bytes, when, &lines,
+                            [&written](int set, int slot) { written.emplace_back(set, slot); });
+        if (!written.empty() && copyRunning())
+            lines << QCoreApplication::translate(
+                "rd::exchange", "Replydeck is running: its rows show the new phrases after it "
+                                "is started again. Saving a phrase in it meanwhile keeps the "
+                                "imported ones.");
     }
     for (const QString& line : lines) {
         if (status == Success)
