@@ -7,6 +7,7 @@
 #include "autotalk/tuo3.h"
 #include "autotalk/zhlp.h"
 #include "editor/ed.h"
+#include "exchange/inprogram.h"
 #include "forms/forms.h"
 #include "integration/tray.h"
 #include "library/blb.h"
@@ -120,6 +121,11 @@ void Program::buildTray() {
                         showError(err.text());
                         return false;
                     });
+    tray->addSeparator();
+    tray->addEntry(QCoreApplication::translate("rd::exchange", "Export phrases…"),
+                   [this] { exchange::exportFromMenu(*this, exchange::dialogPrompts()); });
+    tray->addEntry(QCoreApplication::translate("rd::exchange", "Import phrases…"),
+                   [this] { exchange::importFromMenu(*this, exchange::dialogPrompts()); });
     tray->show(icon());
 }
 

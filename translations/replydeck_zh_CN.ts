@@ -332,6 +332,18 @@
         <source>The data files are backed up first. Import now?</source>
         <translation>会先备份数据文件。现在导入吗？</translation>
     </message>
+    <message>
+        <source>Export phrases…</source>
+        <translation>导出短语…</translation>
+    </message>
+    <message>
+        <source>Import phrases…</source>
+        <translation>导入短语…</translation>
+    </message>
+    <message>
+        <source>Replydeck is running: its rows show the new phrases after it is started again. Saving a phrase in it meanwhile keeps the imported ones.</source>
+        <translation>Replydeck 正在运行：它的各行在重新启动后才显示新短语。在此期间在其中保存短语不会影响已导入的短语。</translation>
+    </message>
 </context>
 <context>
     <name>rd::follow::Follower</name>

@@ -5,10 +5,13 @@
 #include "editor/ed.h"
 #include "exchange/exchange.h"
 #include "exchange/inprogram.h"
+#include "integration/tray.h"
 #include "library/blb.h"
 #include "support/harness.h"
 
+#include <QAction>
 #include <QDir>
+#include <QMenu>
 #include <QtTest>
 
 using namespace rd;
@@ -49,6 +52,7 @@ private Q_SLOTS:
     void menuImportAsksFirst_data();
     void menuImportAsksFirst();
     void menuExport();
+    void trayMenuHasTheEntries();
 };
 
 void TestExchangeProgram::importShowsRowsAtOnce() {
@@ -164,6 +168,17 @@ void TestExchangeProgram::menuExport() {
     Answers cancelled; // an empty choice is a cancelled dialog
     exchange::exportFromMenu(*h.prog, cancelled.prompts());
     QVERIFY(cancelled.informed.isEmpty() && cancelled.warned.isEmpty());
+}
+
+void TestExchangeProgram::trayMenuHasTheEntries() {
+    Harness h;
+    h.startToPanel();
+    QVERIFY(h.prog->tray);
+    QStringList texts;
+    for (const QAction* a : h.prog->tray->menu().actions())
+        texts << a->text();
+    QVERIFY2(texts.contains(QStringLiteral("Export phrases…")), qPrintable(texts.join('|')));
+    QVERIFY2(texts.contains(QStringLiteral("Import phrases…")), qPrintable(texts.join('|')));
 }
 
 QTEST_MAIN(TestExchangeProgram)
