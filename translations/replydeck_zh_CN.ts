@@ -13,6 +13,35 @@
     </message>
 </context>
 <context>
+    <name>Store</name>
+    <message>
+        <source>it is a link to &quot;%1&quot;, which does not exist (a folder that is not mounted yet?)</source>
+        <translation>它是指向“%1”的链接，而目标不存在（文件夹可能尚未挂载？）</translation>
+    </message>
+    <message>
+        <source>it is not a regular file (a pipe, socket or device)</source>
+        <translation>它不是普通文件（是管道、套接字或设备）</translation>
+    </message>
+</context>
+<context>
+    <name>X11Desktop</name>
+    <message>
+        <source>Replydeck needs an X11 display, and the DISPLAY variable is not set.</source>
+        <translation>Replydeck 需要 X11 显示，但未设置 DISPLAY 变量。</translation>
+    </message>
+    <message>
+        <source>Replydeck needs an X11 display, and the display &quot;%1&quot; named by the DISPLAY variable cannot be opened.</source>
+        <translation>Replydeck 需要 X11 显示，但无法打开 DISPLAY 变量指定的显示“%1”。</translation>
+    </message>
+</context>
+<context>
+    <name>main</name>
+    <message>
+        <source>Replydeck: no font with Chinese characters is installed, so phrases show as boxes; install the packages fonts-arphic-uming and fonts-wqy-zenhei.</source>
+        <translation>Replydeck：未安装含中文字符的字体，短语会显示为方框；请安装软件包 fonts-arphic-uming 和 fonts-wqy-zenhei。</translation>
+    </message>
+</context>
+<context>
     <name>rd::CommandLine</name>
     <message>
         <source>--autostart takes &quot;on&quot; or &quot;off&quot;, not &quot;%1&quot;.</source>
