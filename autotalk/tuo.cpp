@@ -17,6 +17,9 @@ TuoForm::TuoForm(Program& p, int which)
 
 void TuoForm::LoadGY() {
     SetTopmost();
+    // Moved a hundred times a second: straight by the display server, never
+    // through the window manager's hands.
+    setWindowFlag(Qt::X11BypassWindowManagerHint);
     SetKeyColour();
 }
 
@@ -29,6 +32,8 @@ void TuoForm::Form_Load() {
     Move(Left(), Top(), 2025, 375);
     ImTs->Move(25, 4, 109, 17);
     ImTs->hide();
+    // The follow tick moves it; motion events over the cross add nothing.
+    prog.desk.ignorePointerMotion(this);
     Tim->SetEnabled(true);
     follow();
 }
@@ -38,7 +43,8 @@ void TuoForm::Tim_Timer() {
 }
 
 void TuoForm::follow() {
-    prog.CursorPos = prog.desk.cursorPos();
+    // Read afresh only when the pointer may have moved.
+    prog.CursorPos = prog.desk.followPointer();
     const int left = (prog.CursorPos.x() - Centre) * TwipsPerPixel;
     const int top = (prog.CursorPos.y() - Centre) * TwipsPerPixel;
     // A pointer at rest costs nothing: no request goes to the display.

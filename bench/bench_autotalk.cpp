@@ -11,12 +11,16 @@
 #include "platform/x11desktop.h"
 #include "support/testsupport.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 
+#include <xcb/xcb.h>
+
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 
 #include <algorithm>
 #include <atomic>
@@ -24,15 +28,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <map>
 #include <thread>
+
+#include <pthread.h>
 #include <vector>
 
 using namespace rd;
 
 namespace {
 
-constexpr double CpuTargetPercent = 2.0;
-constexpr int PointerSpeed = 1000; // pixels per second
+constexpr double CpuTargetPercent = 2.0;  // moving
+constexpr double RestTargetPercent = 0.5; // the pointer at rest
+constexpr int PointerSpeed = 1000;        // pixels per second
 
 double percentile(std::vector<double> v, double p) {
     if (v.empty()) return 0;
@@ -87,7 +95,8 @@ void runFor(int ms) {
 }
 
 // Moves the pointer back and forth along a line at PointerSpeed on its own
-// X connection and samples, every few milliseconds, how far the cross's
+// X connection, through XTest as a mouse would (a warp is no device motion),
+// and samples, every few milliseconds, how far the cross's
 // centre lies behind the pointer.
 struct Mover {
     Window crossWindow = 0;
@@ -98,6 +107,7 @@ struct Mover {
     bool ok = false;
 
     void run() {
+        pthread_setname_np(pthread_self(), "pointer mover"); // apart in profiles
         Display* d = XOpenDisplay(nullptr);
         if (!d) return;
         const Window root = XDefaultRootWindow(d);
@@ -113,7 +123,7 @@ struct Mover {
             const int span = right - left;
             const int travelled = static_cast<int>(ms * PointerSpeed / 1000.0) % (2 * span);
             const int x = left + (travelled < span ? travelled : 2 * span - travelled);
-            XWarpPointer(d, None, root, 0, 0, 0, 0, x, 400);
+            XTestFakeMotionEvent(d, -1, x, 400, CurrentTime);
             XFlush(d);
             if ((++sample * periodMs) % 4 == 0 && ms > 200) {
                 int wx = 0, wy = 0;
@@ -126,6 +136,33 @@ struct Mover {
         cpuMs = ::cpuMs(CLOCK_THREAD_CPUTIME_ID) - cpu0;
         XCloseDisplay(d);
         ok = true;
+    }
+};
+
+// Counts the X events that reach the program, by kind: core event codes, and
+// "xi<type>" for XInput 2 events.
+struct EventCount final : QAbstractNativeEventFilter {
+    std::map<QString, int> kinds;
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t") return false;
+        const auto* e = static_cast<const xcb_generic_event_t*>(message);
+        const int kind = e->response_type & 0x7f;
+        if (kind == XCB_GE_GENERIC)
+            ++kinds[QStringLiteral("xi%1").arg(
+                static_cast<const xcb_ge_generic_event_t*>(message)->event_type)];
+        else
+            ++kinds[QString::number(kind)];
+        return false;
+    }
+    QString take(int ms) {
+        QStringList parts;
+        int total = 0;
+        for (const auto& [k, n] : kinds) {
+            parts << QStringLiteral("%1:%2").arg(k).arg(n * 1000 / ms);
+            total += n;
+        }
+        kinds.clear();
+        return QStringLiteral("%1/s (%2)").arg(total * 1000 / ms).arg(parts.join(QLatin1Char(' ')));
     }
 };
 
@@ -161,15 +198,19 @@ int displayPart(bool& withinTarget) {
     prog.Tuo1.Show();
     TuoForm& cross = prog.Tuo1();
     runFor(500); // mapped, shaped, settled
+    EventCount events;
+    qApp->installNativeEventFilter(&events);
 
     const int restMs = 5000;
+    events.take(1);
     const double cpu0 = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
     runFor(restMs);
     const double restPercent = (cpuMs(CLOCK_PROCESS_CPUTIME_ID) - cpu0) * 100.0 / restMs;
     std::printf("%-44s %.2f %% of one core over %d s\n", "following, pointer at rest", restPercent,
                 restMs / 1000);
+    std::printf("%-44s %s\n", "  X events received", qPrintable(events.take(restMs)));
 
-    withinTarget = restPercent < CpuTargetPercent;
+    withinTarget = restPercent < RestTargetPercent;
     // A common mouse reports 125 times a second, a fast one 1000 times.
     for (const int hz : {125, 1000}) {
         Motion m{};
@@ -180,14 +221,17 @@ int displayPart(bool& withinTarget) {
         const QByteArray what =
             QStringLiteral("following, 1000 px/s, mouse at %1 Hz").arg(hz).toUtf8();
         std::printf("%-44s %.2f %% of one core\n", what.constData(), m.cpuPercent);
+        std::printf("%-44s %s\n", "  X events received", qPrintable(events.take(5100)));
         std::printf("%-44s median %.1f px  p90 %.1f px  max %.1f px  (%zu samples)\n",
                     "  cross centre behind the pointer", percentile(m.trail, 0.5),
                     percentile(m.trail, 0.9), percentile(m.trail, 1.0), m.trail.size());
-        if (hz == 125) withinTarget = withinTarget && m.cpuPercent < CpuTargetPercent;
+        withinTarget = withinTarget && m.cpuPercent < CpuTargetPercent;
     }
+    qApp->removeNativeEventFilter(&events);
     if (!withinTarget)
-        std::printf("over target: following should take below %.1f %% of a core\n",
-                    CpuTargetPercent);
+        std::printf("over target: following should take below %.1f %% of a core at rest, "
+                    "%.1f %% moving\n",
+                    RestTargetPercent, CpuTargetPercent);
     return 0;
 }
 

@@ -38,6 +38,10 @@ void BlForm::SendPhrase(const QString& text, int badgeLeft, int badgeTop) {
     switch (prog.store.SendMode) {
     case ManualSend:
         prog.WaitTicks = 1;
+        // Clicks from now on count, made anywhere but on our own windows;
+        // this press itself counts only if it is still held when the buttons
+        // are first looked at.
+        prog.desk.watchButtons();
         TimIF->SetEnabled(true);
         break;
     case AutoSend: {
@@ -63,16 +67,15 @@ void BlForm::SendPhrase(const QString& text, int badgeLeft, int badgeTop) {
 void BlForm::TimIF_Timer() {
     ++prog.WaitTicks;
     if (prog.WaitTicks < TicksBeforeLooking) return;
-    // The buttons are read afresh for every question, as the agent may be
-    // pressing or releasing one right now.
-    const bool left = prog.desk.leftButtonDown();
-    const bool right = prog.desk.rightButtonDown();
-    if (left && right) {
+    // A button counts when it is down now or was pressed since the previous
+    // question, so a tap between two ticks is not missed.
+    const AgentButtons b = prog.desk.agentButtons();
+    if (b.left && b.right) {
         TimIF->SetEnabled(false);
-    } else if (prog.desk.leftButtonDown()) {
+    } else if (b.left) {
         TimIF->SetEnabled(false);
         Tim1->SetEnabled(true);
-    } else if (prog.desk.rightButtonDown()) {
+    } else if (b.right) {
         TimIF->SetEnabled(false);
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/pressrecorder.h"
+
 #include <QList>
 #include <QPoint>
 #include <QRect>
@@ -37,11 +39,28 @@ public:
     // Pointer position in screen pixels (GetCursorPos / SetCursorPos).
     virtual QPoint cursorPos() = 0;
     virtual void setCursorPos(int x, int y) = 0;
+    // The pointer position for a window that follows it every few
+    // milliseconds: read afresh when the pointer may have moved since the
+    // previous call, else the position that call gave, at no cost.
+    virtual QPoint followPointer() = 0;
+    // The window is not told of pointer motion over it: one that follows the
+    // pointer by its own timer would otherwise wake for every motion event.
+    // Presses, enter and leave still reach it.
+    virtual void ignorePointerMotion(QWidget* window) = 0;
     // One complete left click at the current pointer position.
     virtual void leftClick() = 0;
     // State of the desktop's mouse buttons at the moment of the call.
     virtual bool leftButtonDown() = 0;
     virtual bool rightButtonDown() = 0;
+    // The agent's click for a send that waits for it. watchButtons starts a
+    // wait and forgets earlier presses; each agentButtons then tells, per
+    // button, whether it was pressed outside this program's windows since the
+    // previous question, or is held now by such a press or by the press on
+    // our window that started the wait. Other presses on our windows and the
+    // clicks the program sends itself never count. Without a way to see every
+    // press the desktop answers with the buttons down at that moment.
+    virtual void watchButtons() = 0;
+    virtual AgentButtons agentButtons() = 0;
     // One Ctrl+V to the focused window; returns without waiting. Every key
     // pressed is released again.
     virtual void sendCtrlV() = 0;

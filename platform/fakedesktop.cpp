@@ -14,12 +14,24 @@ QPoint FakeDesktop::cursorPos() {
     return cursor_;
 }
 
+QPoint FakeDesktop::followPointer() {
+    record("followPointer", {cursor_});
+    return cursor_;
+}
+
+void FakeDesktop::ignorePointerMotion(QWidget* window) {
+    record("ignorePointerMotion", {QVariant::fromValue(static_cast<QObject*>(window))});
+}
+
 void FakeDesktop::setCursorPos(int x, int y) {
     cursor_ = QPoint(x, y);
     record("setCursorPos", {cursor_});
 }
 
 void FakeDesktop::leftClick() {
+    // The click reaches the desktop like any other, marked as our own.
+    presses_.rawPress(static_cast<quint32>(now_), PressRecorder::LeftButton, true);
+    presses_.rawRelease(PressRecorder::LeftButton);
     record("leftClick", {cursor_});
 }
 
@@ -31,6 +43,23 @@ bool FakeDesktop::leftButtonDown() {
 bool FakeDesktop::rightButtonDown() {
     record("rightButtonDown", {right_});
     return right_;
+}
+
+void FakeDesktop::watchButtons() {
+    presses_.startWatch();
+    record("watchButtons");
+}
+
+AgentButtons FakeDesktop::agentButtons() {
+    const AgentButtons b = presses_.ask();
+    record("agentButtons", {b.left, b.right});
+    return b;
+}
+
+void FakeDesktop::pressButton(int button, bool onOurWindow) {
+    const auto time = static_cast<quint32>(now_);
+    presses_.rawPress(time, button);
+    if (onOurWindow) presses_.ownPress(time, button);
 }
 
 void FakeDesktop::sendCtrlV() {

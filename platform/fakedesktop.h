@@ -24,17 +24,23 @@ public:
     };
 
     // Desktop. Each call is recorded under its own name with these args:
-    // cursorPos {returned QPoint}, setCursorPos {QPoint}, leftClick {QPoint
-    // clicked}, leftButtonDown/rightButtonDown {returned bool}, sendCtrlV
+    // cursorPos and followPointer {returned QPoint}, setCursorPos {QPoint},
+    // ignorePointerMotion {QObject* window}, leftClick {QPoint
+    // clicked}, leftButtonDown/rightButtonDown {returned bool}, watchButtons
+    // {}, agentButtons {returned left, right}, sendCtrlV
     // {clipboard text}, clipboardClear {}, clipboardSetText {text}, sync {},
     // previousInstance {returned bool}, screen queries {returned double},
     // random {returned double}, prepareFloatingWindow {QObject* window},
     // windowList {}, activateWindow {quint64 id}.
     QPoint cursorPos() override;
     void setCursorPos(int x, int y) override;
+    QPoint followPointer() override;
+    void ignorePointerMotion(QWidget* window) override;
     void leftClick() override;
     bool leftButtonDown() override;
     bool rightButtonDown() override;
+    void watchButtons() override;
+    AgentButtons agentButtons() override;
     void sendCtrlV() override;
     void clipboardClear() override;
     void clipboardSetText(const QString& text) override;
@@ -61,6 +67,12 @@ public:
         left_ = left;
         right_ = right;
     }
+    // The agent presses or releases a mouse button (PressRecorder::LeftButton
+    // or RightButton), on one of the program's windows or elsewhere; the
+    // answers of watchButtons/agentButtons come from these. setButtons only
+    // sets what leftButtonDown/rightButtonDown answer.
+    void pressButton(int button, bool onOurWindow);
+    void releaseButton(int button) { presses_.rawRelease(button); }
     void setPreviousInstance(bool running) { previous_ = running; }
     void setScreen(int widthPixels, int heightPixels, double twipsPerPixel = 15.0);
     // random() returns these in turn, starting over after the last;
@@ -88,6 +100,7 @@ private:
     QPoint cursor_;
     bool left_ = false;
     bool right_ = false;
+    PressRecorder presses_;
     bool previous_ = false;
     int widthPixels_ = 1280;
     int heightPixels_ = 960;

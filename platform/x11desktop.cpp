@@ -1,9 +1,11 @@
 #include "platform/x11desktop.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLockFile>
 #include <QScreen>
@@ -15,15 +17,19 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <random>
 #include <vector>
 
 #include <unistd.h>
 
+#include <xcb/xcb.h>
+
 // X11 last: its macros (None, Bool, Status, KeyPress...) collide with Qt names.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
@@ -165,6 +171,40 @@ QScreen* primaryScreen() {
     return qGuiApp ? QGuiApplication::primaryScreen() : nullptr;
 }
 
+// A field of an event as it lies on the wire. The first 32 bytes of an XInput
+// 2 event keep their wire layout in xcb's copy (xcb inserts its full sequence
+// number only after them), and every field read here lies in them.
+template <class T> T wireField(const void* event, std::size_t offset) {
+    T v;
+    std::memcpy(&v, static_cast<const char*>(event) + offset, sizeof v);
+    return v;
+}
+// XInput 2 events: time at 12 and detail (the button) at 16; a raw event has
+// the source device at 20, a device event the event window at 24.
+constexpr std::size_t XiTime = 12, XiDetail = 16, XiRawSource = 20;
+
+// How long a click the program sent itself may take to come back as a press.
+constexpr qint64 syntheticPressMs = 1000;
+
+// A followed pointer that has not moved for this many calls is taken to rest:
+// from then on only raw motion, or a look every restLookCalls calls (a warp
+// by another program sends no raw motion), makes it read again.
+constexpr int stillCallsBeforeRest = 5;
+constexpr int restLookCalls = 25;
+
+// The XTest pointer's device id, or -1.
+int xtestPointer(Display* d) {
+    int count = 0;
+    XIDeviceInfo* devices = XIQueryDevice(d, XIAllDevices, &count);
+    int id = -1;
+    for (int i = 0; i < count && id < 0; ++i)
+        if (devices[i].use == XISlavePointer && devices[i].name &&
+            std::strstr(devices[i].name, "XTEST"))
+            id = devices[i].deviceid;
+    if (devices) XIFreeDeviceInfo(devices);
+    return id;
+}
+
 } // namespace
 
 struct X11Desktop::Private {
@@ -186,9 +226,123 @@ struct X11Desktop::Private {
     std::mt19937_64 rng{
         static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count())};
 
+    // Every press of the desktop, read from Qt's own connection: raw button
+    // events on the root window, and the presses Qt's windows receive, in
+    // the order the server sent them. Nothing arrives while no button moves.
+    class PressWatch final : public QAbstractNativeEventFilter {
+    public:
+        explicit PressWatch(Private& d) : d_(d) {}
+        bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+            if (type != "xcb_generic_event_t") return false;
+            const auto* e = static_cast<const xcb_generic_event_t*>(message);
+            const int kind = e->response_type & 0x7f;
+            if (kind == XCB_BUTTON_PRESS) {
+                // A core press can only reach Qt's connection on its own windows.
+                const auto* b = static_cast<const xcb_button_press_event_t*>(message);
+                d_.presses.ownPress(b->time, b->detail);
+            } else if (kind == XCB_GE_GENERIC) {
+                const auto* ge = static_cast<const xcb_ge_generic_event_t*>(message);
+                if (ge->extension == d_.xiOpcode) d_.xiEvent(message, ge->event_type);
+            }
+            return false; // Qt still handles every event
+        }
+
+    private:
+        Private& d_;
+    };
+
+    PressRecorder presses;
+    std::unique_ptr<PressWatch> pressWatch;
+
+    // Following the pointer (the crosshairs).
+    QPoint followed;
+    int stillCalls = 0;
+    bool resting = false;
+    bool rawMotionSelected = false;
+    bool motionSeen = false;
+    int restCalls = 0;
+    int xiOpcode = -1;
+    int xtestDevice = -1;
+    int syntheticPending = 0; // clicks sent and not yet seen as presses
+    QElapsedTimer syntheticSince;
+
     ~Private() {
+        if (pressWatch && qGuiApp) qGuiApp->removeNativeEventFilter(pressWatch.get());
         restoreScratchKey();
         if (input) XCloseDisplay(input);
+    }
+
+    void xiEvent(const void* e, int type) {
+        const auto time = wireField<std::uint32_t>(e, XiTime);
+        const auto button = static_cast<int>(wireField<std::uint32_t>(e, XiDetail));
+        switch (type) {
+        case XI_RawButtonPress: {
+            const int source = wireField<std::uint16_t>(e, XiRawSource);
+            bool synthetic = false;
+            if (button == PressRecorder::LeftButton && source == xtestDevice &&
+                syntheticPending > 0) {
+                synthetic = syntheticSince.elapsed() < syntheticPressMs;
+                --syntheticPending;
+            }
+            presses.rawPress(time, button, synthetic);
+            break;
+        }
+        case XI_ButtonPress: // Qt's own selection on its windows
+            presses.ownPress(time, button);
+            break;
+        case XI_RawButtonRelease:
+            presses.rawRelease(button);
+            break;
+        case XI_RawMotion:
+            // One event is enough to know; the rest of the move is polled.
+            motionSeen = true;
+            if (rawMotionSelected) selectRoot(false);
+            break;
+        default:
+            break;
+        }
+    }
+
+    // Starts watching every press; false when the server cannot report them.
+    bool watchPresses() {
+        Display* qt = qtDisplay();
+        Display* own = connection();
+        if (!qt || !own) return false;
+        int opcode = 0, event = 0, error = 0;
+        int major = 2, minor = 2;
+        // The version is asked on our own connection: Qt has announced its
+        // own on its connection, and asking there again could contradict it.
+        if (!XQueryExtension(own, "XInputExtension", &opcode, &event, &error) ||
+            XIQueryVersion(own, &major, &minor) != Success || major < 2)
+            return false;
+        xiOpcode = opcode;
+        xtestDevice = xtestPointer(own);
+        pressWatch = std::make_unique<PressWatch>(*this);
+        qGuiApp->installNativeEventFilter(pressWatch.get());
+        selectRoot(false);
+        return true;
+    }
+
+    // Raw events of the master pointer on the root: each press once, from
+    // whatever device, even while another program holds a grab; raw motion
+    // only while a followed pointer rests. Never XIAllDevices here: that mask
+    // would replace the one Qt keeps on the root for device changes.
+    void selectRoot(bool motion) {
+        Display* qt = qtDisplay();
+        if (!qt) return;
+        std::vector<int> types{XI_RawButtonPress, XI_RawButtonRelease};
+        if (motion) types.push_back(XI_RawMotion);
+        selectXi(qt, XDefaultRootWindow(qt), types);
+        rawMotionSelected = motion;
+    }
+
+    static void selectXi(Display* d, Window w, const std::vector<int>& types) {
+        unsigned char bits[(XI_LASTEVENT >> 3) + 1] = {};
+        for (const int type : types)
+            bits[type >> 3] = static_cast<unsigned char>(bits[type >> 3] | 1 << (type & 7));
+        XIEventMask mask{XIAllMasterDevices, static_cast<int>(sizeof bits), bits};
+        XISelectEvents(d, w, &mask, 1);
+        XFlush(d);
     }
 
     Display* connection() {
@@ -274,6 +428,9 @@ QString X11Desktop::displayProblem() {
 }
 
 X11Desktop::X11Desktop() : d_(std::make_unique<Private>()) {
+    if (qtDisplay() && !d_->watchPresses())
+        qWarning("Replydeck: the X server has no XInput 2; the buttons are looked at only every "
+                 "100 ms, and a quick click into the chat program may be missed");
     d_->scratchRestore.setSingleShot(true);
     d_->scratchRestore.setInterval(scratchKeyHoldMs);
     Private* d = d_.get();
@@ -289,6 +446,62 @@ QPoint X11Desktop::cursorPos() {
     return QCursor::pos();
 }
 
+QPoint X11Desktop::followPointer() {
+    Private& d = *d_;
+    if (!d.pressWatch) return cursorPos(); // no raw motion to wait for
+    if (d.resting) {
+        if (!d.motionSeen && ++d.restCalls < restLookCalls) return d.followed;
+        d.restCalls = 0;
+        const QPoint p = cursorPos();
+        if (p == d.followed && !d.motionSeen) return p;
+        d.resting = false;
+        d.stillCalls = 0;
+        if (d.rawMotionSelected) d.selectRoot(false);
+        d.followed = p;
+        return p;
+    }
+    const QPoint p = cursorPos();
+    if (p != d.followed) {
+        d.followed = p;
+        d.stillCalls = 0;
+    } else if (++d.stillCalls >= stillCallsBeforeRest) {
+        d.resting = true;
+        d.motionSeen = false;
+        d.selectRoot(true);
+        // The next call looks once more: a move made before the server took
+        // the selection sends no raw motion.
+        d.restCalls = restLookCalls - 1;
+    }
+    return p;
+}
+
+void X11Desktop::ignorePointerMotion(QWidget* window) {
+    Display* qt = qtDisplay();
+    if (!qt || !window) return;
+    // Qt's own selections on the window, XInput 2 and core alike, without
+    // motion and crossing: the window moves under a still pointer, and every
+    // move would bring a leave and an enter.
+    const auto w = static_cast<Window>(window->winId());
+    int count = 0;
+    XIEventMask* masks = XIGetSelectedEvents(qt, w, &count);
+    for (int i = 0; i < count; ++i) {
+        XIEventMask& m = masks[i];
+        for (const int type : {XI_Motion, XI_Enter, XI_Leave})
+            if (m.mask_len > (type >> 3))
+                m.mask[type >> 3] =
+                    static_cast<unsigned char>(m.mask[type >> 3] & ~(1 << (type & 7)));
+        XISelectEvents(qt, w, &m, 1);
+    }
+    if (masks) XFree(masks);
+    XWindowAttributes a{};
+    if (XGetWindowAttributes(qt, w, &a))
+        XSelectInput(qt, w,
+                     a.your_event_mask &
+                         ~(PointerMotionMask | PointerMotionHintMask | ButtonMotionMask |
+                           Button1MotionMask | EnterWindowMask | LeaveWindowMask));
+    XFlush(qt);
+}
+
 void X11Desktop::setCursorPos(int x, int y) {
     Display* d = d_->connection();
     if (!d) {
@@ -302,8 +515,12 @@ void X11Desktop::setCursorPos(int x, int y) {
 void X11Desktop::leftClick() {
     Display* d = d_->xtest();
     if (!d) return;
-    if (XTestFakeButtonEvent(d, Button1, True, CurrentTime))
+    if (XTestFakeButtonEvent(d, Button1, True, CurrentTime)) {
+        // Comes back as a press from the XTest pointer: not the agent's click.
+        ++d_->syntheticPending;
+        d_->syntheticSince.start();
         XTestFakeButtonEvent(d, Button1, False, CurrentTime);
+    }
     XFlush(d);
 }
 
@@ -317,6 +534,15 @@ bool X11Desktop::rightButtonDown() {
     Display* d = d_->connection();
     const auto p = d ? queryPointer(d) : std::nullopt;
     return p && (p->mask & Button3Mask);
+}
+
+void X11Desktop::watchButtons() {
+    d_->presses.startWatch();
+}
+
+AgentButtons X11Desktop::agentButtons() {
+    if (d_->pressWatch) return d_->presses.ask();
+    return {leftButtonDown(), rightButtonDown()};
 }
 
 void X11Desktop::sendCtrlV() {

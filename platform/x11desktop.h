@@ -9,7 +9,8 @@
 namespace rd {
 
 // The real desktop: XTest on a connection of its own, Qt's connection for
-// window properties and ordering, QClipboard, QLockFile. Without an X display
+// window properties and ordering and for watching every mouse press (XInput 2
+// raw button events), QClipboard, QLockFile. Without an X display
 // (offscreen tests, a broken session) every call does nothing or answers a
 // neutral value instead of failing.
 class X11Desktop final : public Desktop {
@@ -26,9 +27,13 @@ public:
 
     QPoint cursorPos() override;
     void setCursorPos(int x, int y) override;
+    QPoint followPointer() override;
+    void ignorePointerMotion(QWidget* window) override;
     void leftClick() override;
     bool leftButtonDown() override;
     bool rightButtonDown() override;
+    void watchButtons() override;
+    AgentButtons agentButtons() override;
     void sendCtrlV() override;
     void clipboardClear() override;
     void clipboardSetText(const QString& text) override;

@@ -22,6 +22,14 @@
 #   rd_wait_dialog PID [TIMEOUT]      print the id of a shown message box of PID (a
 #                                     viewable window without a window role)
 #   rd_answer_dialog WINDOW KEY       give the message box the keyboard, press KEY
+#   rd_start_panel NAME / rd_stop_panel
+#                                     start replydeck, wait for its panel; sets APP
+#                                     and the panel's corner PX, PY / stop it
+#   rd_press_row ROW                  unroll set 1 and press row ROW's text (a tap);
+#                                     sets ROW_X, ROW_Y
+#   rd_expect_exact LINE WHAT TIMEOUT AFTER
+#                                     wait for exactly LINE in the chat stand-in's
+#                                     output after line AFTER
 #   rd_click X Y [BUTTON]             move the pointer to X,Y and click (1 = left)
 #   rd_type TEXT                      type into the focused window
 #   rd_clipboard                      print the CLIPBOARD text
@@ -249,4 +257,45 @@ rd_write_mouse() {
   mkdir -p "$dir"
   printf "$bytes" >"$dir/Mouse.dat"
   rd_assert_eq 33 "$(stat -c %s "$dir/Mouse.dat")" "size of the Mouse.dat written"
+}
+
+# Starts the program and waits for its panel; sets APP and PX, PY.
+rd_start_panel() {
+  rd_start "$RD_TMP/replydeck-$1.out" "$(rd_bin replydeck)"
+  APP=$RD_LAST_PID
+  local panel
+  panel=$(rd_wait_window --role "^bl$" 10)
+  rd_wait_viewable "$panel" panel
+  read -r PX PY _ _ < <(rd_geometry "$panel")
+  sleep 0.3
+}
+
+rd_stop_panel() {
+  kill "$APP" 2>/dev/null || true
+  for _ in $(seq 40); do kill -0 "$APP" 2>/dev/null || break; sleep 0.05; done
+}
+
+# Set button 1 unrolls the list; the pointer comes to row ROW's text and
+# presses it. Sets ROW_X, ROW_Y.
+rd_press_row() {
+  rd_click $((PX + 32)) $((PY + 412))
+  sleep 0.3
+  ROW_X=$((PX + 116 + 6))
+  ROW_Y=$((PY + 2 + 16 * ($1 - 1) + 6))
+  xdotool mousemove --sync "$ROW_X" "$ROW_Y"
+  sleep 0.1
+  rd_click "$ROW_X" "$ROW_Y"
+}
+
+# Waits for the exact line WANT in the chat program's output after line AFTER.
+rd_expect_exact() {
+  local want=$1 what=$2 timeout=$3 after=$4 deadline=$((SECONDS + $3))
+  while :; do
+    tail -n +"$((after + 1))" "$CHATPEER_OUT" | grep -Fxq -- "$want" && return 0
+    ((SECONDS < deadline)) || break
+    sleep 0.05
+  done
+  echo "--- chat program output:" >&2
+  tail -n +"$((after + 1))" "$CHATPEER_OUT" >&2
+  rd_fail "$what: no line '$want' within ${timeout}s"
 }

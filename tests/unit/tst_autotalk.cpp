@@ -403,6 +403,10 @@ void TestAutotalk::crosshairLetsClicksThroughButItsCentre() {
     TuoForm& cross = h.prog->Tuo1();
     QVERIFY(cross.Keyed());
     QVERIFY(cross.windowFlags() & Qt::WindowStaysOnTopHint);
+    // Moved a hundred times a second: by the display server alone, and
+    // without waking for every motion event over it.
+    QVERIFY(cross.windowFlags() & Qt::X11BypassWindowManagerHint);
+    QCOMPARE(h.desk.count(QStringLiteral("ignorePointerMotion")), 1);
     cross.rebuildShape();
     // The click lands on the cross itself; beside it, the window lets it through.
     QVERIFY(cross.mask().contains(QPoint(12, 12)));

@@ -152,54 +152,134 @@ void TestPanelSend::emptyRowSendsNothing() {
 }
 
 void TestPanelSend::manualSend_data() {
-    // One character per 100 ms tick of TimIF: '.' no button, 'L' left,
-    // 'R' right, 'B' both; 'P' is a press on the second phrase between ticks.
+    // Read in order: '.' is one 100 ms tick of TimIF; every other letter is
+    // something the agent does before the next tick.
+    //   P  presses the first phrase (row 3) with the left button and lets go
+    //   H  presses the first phrase with the left button and keeps it down
+    //   h  the same with the right button
+    //   Q  presses the second phrase (row 8) and lets go
+    //   G  presses the second phrase and keeps the left button down
+    //   l, r   a tap of the left or right button elsewhere (the chat program)
+    //   L      the left button pressed elsewhere and held
+    //   o, O   a tap, or a held press, on one of the panel's own buttons
+    //   u      every button released
+    //   x      the program's own synthetic click (an automatic send's)
     QTest::addColumn<QString>("script");
     QTest::addColumn<int>("stopTick");   // tick that stopped the wait; 0 = still waiting
     QTest::addColumn<QString>("pasted"); // empty: no paste
 
-    QTest::newRow("left click seen at the fourth tick") << "...L" << 4 << FirstPhrase;
-    QTest::newRow("held press at the fourth tick") << "LLLL" << 4 << FirstPhrase;
-    QTest::newRow("click before the fourth tick is not seen") << "LL.." << 0 << QString();
-    QTest::newRow("left click a second later") << ".........L" << 10 << FirstPhrase;
-    QTest::newRow("right click") << ".....R" << 6 << QString();
-    QTest::newRow("both buttons") << "...B" << 4 << QString();
-    QTest::newRow("right, then a left click is too late") << "...RL" << 4 << QString();
-    QTest::newRow("no click for a long time") << QString(300, QLatin1Char('.')) << 0 << QString();
-    QTest::newRow("second press restarts the count") << "..P..L.L" << 7 << SecondPhrase;
+    QTest::newRow("tap between two ticks") << "P.....l." << 6 << FirstPhrase;
+    QTest::newRow("tap before the fourth tick is seen at the fourth")
+        << "P.l..." << 4 << FirstPhrase;
+    QTest::newRow("tap before the phrase press is forgotten")
+        << "lP" + QString(20, QLatin1Char('.')) << 0 << QString();
+    QTest::newRow("press held elsewhere") << "P.....L..u" << 6 << FirstPhrase;
+    QTest::newRow("phrase press still held at the fourth tick") << "H....u" << 4 << FirstPhrase;
+    QTest::newRow("phrase press let go just before the fourth tick")
+        << "H...u" + QString(10, QLatin1Char('.')) << 0 << QString();
+    QTest::newRow("right-button phrase press held at the fourth tick")
+        << "h....u" << 4 << QString();
+    QTest::newRow("tap on an own window between ticks") << "P.....o..o.." << 0 << QString();
+    QTest::newRow("press on an own window held over ticks") << "P...O.....u.." << 0 << QString();
+    QTest::newRow("left and right taps in one tick") << "P.....lr." << 6 << QString();
+    QTest::newRow("right tap") << "P.....r." << 6 << QString();
+    QTest::newRow("right, then a left tap is too late") << "P....r.l." << 5 << QString();
+    QTest::newRow("left, then a right tap is too late") << "P....l.r." << 5 << FirstPhrase;
+    QTest::newRow("no press for a long time")
+        << "P" + QString(300, QLatin1Char('.')) << 0 << QString();
+    QTest::newRow("second phrase press pastes nothing by itself")
+        << "P..Q" + QString(20, QLatin1Char('.')) << 0 << QString();
+    QTest::newRow("second phrase press, then a tap") << "P..Q..l..." << 6 << SecondPhrase;
+    QTest::newRow("second phrase press held restarts the four ticks")
+        << "P..G....u" << 6 << SecondPhrase;
+    QTest::newRow("the program's own click is not the agent's") << "P.....x...." << 0 << QString();
 }
 
 void TestPanelSend::manualSend() {
     QFETCH(QString, script);
     QFETCH(int, stopTick);
     QFETCH(QString, pasted);
+    constexpr int Left = PressRecorder::LeftButton;
+    constexpr int Right = PressRecorder::RightButton;
     Panel p(1);
-    p.press(3);
+    FakeDesktop& desk = p.h.desk;
     int tick = 0;
     int stoppedAt = 0;
+    // The phrase is sent from the press on the panel, as Qt delivers it.
+    const auto pressPhrase = [&](int row, int button) {
+        desk.pressButton(button, true);
+        p.bl->L1_MouseMove(row);
+        p.bl->L1_MouseDown(row);
+    };
+    const auto tap = [&](int button, bool own) {
+        desk.pressButton(button, own);
+        desk.releaseButton(button);
+    };
+    const auto releaseAll = [&] {
+        desk.releaseButton(Left);
+        desk.releaseButton(Right);
+    };
     for (QChar c : script) {
-        if (c == QLatin1Char('P')) {
-            p.press(8);
-            continue;
+        switch (c.toLatin1()) {
+        case 'P':
+            pressPhrase(3, Left), desk.releaseButton(Left);
+            break;
+        case 'H':
+            pressPhrase(3, Left);
+            break;
+        case 'h':
+            pressPhrase(3, Right);
+            break;
+        case 'Q':
+            pressPhrase(8, Left), desk.releaseButton(Left);
+            break;
+        case 'G':
+            pressPhrase(8, Left);
+            break;
+        case 'l':
+            tap(Left, false);
+            break;
+        case 'r':
+            tap(Right, false);
+            break;
+        case 'L':
+            desk.pressButton(Left, false);
+            break;
+        case 'o':
+            tap(Left, true);
+            break;
+        case 'O':
+            desk.pressButton(Left, true);
+            break;
+        case 'u':
+            releaseAll();
+            break;
+        case 'x':
+            desk.leftClick();
+            break;
+        case '.':
+            desk.advance(100);
+            ++tick;
+            if (!p.bl->TimIF->Enabled()) break; // a stopped timer does not tick
+            p.bl->TimIF_Timer();
+            if (!p.bl->TimIF->Enabled()) stoppedAt = tick;
+            break;
+        default:
+            QFAIL("unknown script letter");
         }
-        p.h.desk.setButtons(c == QLatin1Char('L') || c == QLatin1Char('B'),
-                            c == QLatin1Char('R') || c == QLatin1Char('B'));
-        p.h.desk.advance(100);
-        ++tick;
-        if (!p.bl->TimIF->Enabled()) continue; // a stopped timer does not tick
-        p.bl->TimIF_Timer();
-        if (!p.bl->TimIF->Enabled()) stoppedAt = tick;
     }
     QCOMPARE(stoppedAt, stopTick);
     QCOMPARE(p.bl->TimIF->Enabled(), stopTick == 0);
     QCOMPARE(p.bl->Tim1->Enabled(), !pasted.isEmpty());
-    p.h.desk.setButtons(false, false);
+    // Every tick before the fourth after the last phrase press leaves the
+    // buttons alone; from then on each tick asks exactly once.
+    QVERIFY(desk.count(QStringLiteral("agentButtons")) <= tick);
 
-    const qint64 seen = p.h.desk.now();
-    p.h.desk.advance(200);
+    const qint64 seen = desk.now();
+    desk.advance(200);
     if (p.bl->Tim1->Enabled()) p.bl->Tim1_Timer();
     QVERIFY(!p.bl->Tim1->Enabled());
-    const auto pastes = p.h.desk.pastes();
+    const auto pastes = desk.pastes();
     if (pasted.isEmpty()) {
         QVERIFY(pastes.isEmpty());
     } else {
@@ -208,9 +288,9 @@ void TestPanelSend::manualSend() {
         QCOMPARE(pastes.first().time, seen + 200);
     }
     // Whatever happened, the phrase stays on the clipboard for a paste by hand.
-    QCOMPARE(p.h.desk.clipboardText(),
-             script.contains(QLatin1Char('P')) ? SecondPhrase : FirstPhrase);
-    QCOMPARE(p.h.desk.count(QStringLiteral("leftClick")), 0);
+    const bool second = script.contains(QLatin1Char('Q')) || script.contains(QLatin1Char('G'));
+    QCOMPARE(desk.clipboardText(), second ? SecondPhrase : FirstPhrase);
+    QCOMPARE(desk.count(QStringLiteral("leftClick")), script.count(QLatin1Char('x')));
 }
 
 void TestPanelSend::automaticSend_data() {

@@ -22,6 +22,8 @@ private slots:
     void fakeRandomReplaysTheScript_data();
     void fakeRandomReplaysTheScript();
     void fakeClearKeepsTheDesktopState();
+    void pressRecorderAnswers_data();
+    void pressRecorderAnswers();
 
     void x11LockIsHeldForTheObjectsLifetime();
     void x11WithoutDisplayDegradesQuietly();
@@ -121,6 +123,84 @@ void TestPlatform::fakeRandomReplaysTheScript() {
     QCOMPARE(drawn, expected);
     QCOMPARE(d.count("random"), expected.size());
     QCOMPARE(d.calls().last().args, QVariantList{expected.last()});
+}
+
+void TestPlatform::pressRecorderAnswers_data() {
+    // The press stream as one X connection delivers it, one token each:
+    //   pB:T  raw press of button B at server time T      sB:T  the same, sent by us
+    //   oB:T  that press delivered to one of our windows  uB    raw release of button B
+    //   w     a new wait starts (from a press handler)    ?     a question
+    // Answers: "L", "R", "LR" or "-" for each question.
+    QTest::addColumn<QString>("stream");
+    QTest::addColumn<QString>("answers");
+    QTest::newRow("tap elsewhere between two questions") << "w p1:5 u1 ? ?"
+                                                         << "L -";
+    QTest::newRow("tap on our window") << "w p1:5 o1:5 u1 ? ?"
+                                       << "- -";
+    QTest::newRow("our window got another press") << "w p1:5 o1:4 u1 ?"
+                                                  << "L";
+    QTest::newRow("held elsewhere, then let go") << "w p1:5 ? ? u1 ?"
+                                                 << "L L -";
+    QTest::newRow("held on our window") << "w p1:5 o1:5 ? ? u1 ?"
+                                        << "- - -";
+    QTest::newRow("the press that started the wait, held") << "p1:5 o1:5 w ? ? u1 ?"
+                                                           << "L L -";
+    QTest::newRow("the press that started the wait, let go") << "p1:5 o1:5 w u1 ?"
+                                                             << "-";
+    QTest::newRow("right press started the wait, held") << "p3:5 o3:5 w ? u3"
+                                                        << "R";
+    QTest::newRow("a later press on our window, held") << "p1:5 o1:5 u1 w p1:9 o1:9 ? u1 ?"
+                                                       << "- -";
+    QTest::newRow("tap before the wait is forgotten") << "p1:5 u1 w ?"
+                                                      << "-";
+    QTest::newRow("a new wait forgets what was not asked") << "w p1:5 u1 w ?"
+                                                           << "-";
+    QTest::newRow("both buttons between two questions") << "w p1:5 u1 p3:6 u3 ?"
+                                                        << "LR";
+    QTest::newRow("left, then right in the next interval") << "w p1:5 u1 ? p3:6 u3 ?"
+                                                           << "L R";
+    QTest::newRow("wheel steps and the middle button") << "w p4:5 u4 p5:6 u5 p2:7 u2 ?"
+                                                       << "-";
+    QTest::newRow("owner still open at a question") << "w p1:5 ? o1:5 u1 ?"
+                                                    << "L -";
+    QTest::newRow("the next press settles the open one") << "w p1:5 p3:6 o3:6 u3 u1 ?"
+                                                         << "L";
+    QTest::newRow("our own synthetic click") << "w s1:5 u1 ? ?"
+                                             << "- -";
+    QTest::newRow("agent's tap after our click") << "w s1:5 u1 p1:8 u1 ?"
+                                                 << "L";
+}
+
+void TestPlatform::pressRecorderAnswers() {
+    QFETCH(QString, stream);
+    QFETCH(QString, answers);
+    rd::PressRecorder r;
+    QStringList got;
+    for (const QString& token : stream.split(QLatin1Char(' '))) {
+        const QChar kind = token.at(0);
+        const int button = token.size() > 1 ? token.at(1).digitValue() : 0;
+        const auto time = static_cast<quint32>(token.section(QLatin1Char(':'), 1).toUInt());
+        if (kind == QLatin1Char('p')) {
+            r.rawPress(time, button);
+        } else if (kind == QLatin1Char('s')) {
+            r.rawPress(time, button, true);
+        } else if (kind == QLatin1Char('o')) {
+            r.ownPress(time, button);
+        } else if (kind == QLatin1Char('u')) {
+            r.rawRelease(button);
+        } else if (kind == QLatin1Char('w')) {
+            r.startWatch();
+        } else if (kind == QLatin1Char('?')) {
+            const rd::AgentButtons b = r.ask();
+            QString a;
+            if (b.left) a += QLatin1Char('L');
+            if (b.right) a += QLatin1Char('R');
+            got << (a.isEmpty() ? QStringLiteral("-") : a);
+        } else {
+            QFAIL(qPrintable(QStringLiteral("unknown token ") + token));
+        }
+    }
+    QCOMPARE(got.join(QLatin1Char(' ')), answers);
 }
 
 void TestPlatform::fakeClearKeepsTheDesktopState() {
