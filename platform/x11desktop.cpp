@@ -429,8 +429,10 @@ QString X11Desktop::displayProblem() {
 
 X11Desktop::X11Desktop() : d_(std::make_unique<Private>()) {
     if (qtDisplay() && !d_->watchPresses())
-        qWarning("Replydeck: the X server has no XInput 2; the buttons are looked at only every "
-                 "100 ms, and a quick click into the chat program may be missed");
+        warn(QCoreApplication::translate(
+            "rd::X11Desktop", "Replydeck: the X server has no XInput 2; the buttons are looked at "
+                              "only every 100 ms, and a quick click into the chat program may be "
+                              "missed."));
     d_->scratchRestore.setSingleShot(true);
     d_->scratchRestore.setInterval(scratchKeyHoldMs);
     Private* d = d_.get();

@@ -119,6 +119,10 @@
         <source>Replydeck: cannot create the lock file in %1.</source>
         <translation>Replydeck：无法在 %1 中创建锁文件。</translation>
     </message>
+    <message>
+        <source>Replydeck: the X server has no XInput 2; the buttons are looked at only every 100 ms, and a quick click into the chat program may be missed.</source>
+        <translation>Replydeck：X 服务器没有 XInput 2，只能每 100 毫秒查看一次鼠标按键，快速点击聊天程序时可能会漏掉。</translation>
+    </message>
 </context>
 <context>
     <name>rd::ZHlpForm</name>
