@@ -121,6 +121,14 @@ void Program::buildTray() {
                         showError(err.text());
                         return false;
                     });
+    tray->addToggle(QCoreApplication::translate("rd::Program", "Follow the chat window"),
+                    follow.enabled(), [this](bool on) {
+                        QString why;
+                        if (follow.setEnabled(on, &why)) return true;
+                        // Following stays as asked for this run; only storing it failed.
+                        showError(why);
+                        return true;
+                    });
     tray->addSeparator();
     tray->addEntry(QCoreApplication::translate("rd::exchange", "Export phrases…"),
                    [this] { exchange::exportFromMenu(*this, exchange::dialogPrompts()); });

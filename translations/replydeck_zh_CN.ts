@@ -89,6 +89,10 @@
         <source>Start at login</source>
         <translation>登录时启动</translation>
     </message>
+    <message>
+        <source>Follow the chat window</source>
+        <translation>跟随聊天窗口</translation>
+    </message>
 </context>
 <context>
     <name>rd::TuoForm</name>

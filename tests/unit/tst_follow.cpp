@@ -6,8 +6,11 @@
 #include "autotalk/tuo.h"
 #include "autotalk/tuo3.h"
 #include "follow/chatwindow.h"
+#include "integration/tray.h"
 #include "support/harness.h"
 
+#include <QAction>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -69,6 +72,7 @@ private Q_SLOTS:
     void coveredWindow();
     void testSendFollows();
     void settingFile();
+    void trayToggle();
 };
 
 // ---------------------------------------------------------- arithmetic
@@ -529,6 +533,29 @@ void TestFollow::settingFile() {
     QVERIFY(rd::test::writeFile(path, "[General]\nfollowChatWindow=maybe\n"));
     again.prog->follow.loadSettings();
     QVERIFY(again.prog->follow.enabled());
+}
+
+void TestFollow::trayToggle() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Replydeck/Replydeck.conf"));
+    Harness h;
+    h.prog->follow.settingsFile = path;
+    h.prog->start();
+    QVERIFY(h.prog->tray);
+    QAction* entry = nullptr;
+    for (QAction* a : h.prog->tray->menu().actions())
+        if (a->text() == QStringLiteral("Follow the chat window")) entry = a;
+    QVERIFY(entry);
+    QVERIFY(entry->isCheckable());
+    QVERIFY(entry->isChecked());
+    entry->trigger();
+    QVERIFY(!entry->isChecked());
+    QVERIFY(!h.prog->follow.enabled());
+    QVERIFY(readFile(path).contains("followChatWindow=false"));
+    entry->trigger();
+    QVERIFY(h.prog->follow.enabled());
+    QVERIFY(readFile(path).contains("followChatWindow=true"));
+    QVERIFY(h.errors.isEmpty());
 }
 
 QTEST_MAIN(TestFollow)
