@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <QList>
+#include <QRect>
 #include <array>
 
 namespace rd {
@@ -16,6 +18,10 @@ class BlForm final : public forms::Form {
     Q_OBJECT
 public:
     explicit BlForm(Program& p);
+
+    // Where the panel opens on a first start: 600, 100 pixels.
+    static constexpr int DefaultLeftTw = 9000;
+    static constexpr int DefaultTopTw = 1500;
 
     Program& prog;
 
@@ -53,6 +59,16 @@ public:
     void GYAn(int k, int left, int top, int width, int height);
     void TimKs_Timer();
 
+    // The figure with every button, in window pixels: the part that must lie
+    // on a monitor for the agent to see and reach the panel.
+    QRect figure() const { return figure_; }
+    // Monitors were added, removed or changed: a panel whose figure is left
+    // off every monitor goes back to the default place, and the library and
+    // settings windows back beside it when none of them is left on a monitor.
+    void monitorsChanged();
+    // The default place (pixels) on the primary monitor of these monitors.
+    QPoint defaultPlace(const QList<QRect>& monitors) const;
+
     // Phrase list
     void AnKs(int n);
     void BlOff();
@@ -79,6 +95,7 @@ public:
 
 private:
     void rowHover(int k);
+    QRect figure_;
 };
 
 } // namespace rd

@@ -2,9 +2,13 @@
 #include "app/bl.h"
 
 #include "app/notices.h"
+#include "autotalk/tsz.h"
 #include "autotalk/tuo3.h"
 #include "autotalk/zhlp.h"
 #include "library/blb.h"
+#include "screens/screens.h"
+
+#include <algorithm>
 
 namespace rd {
 
@@ -21,7 +25,13 @@ constexpr ButtonRect ButtonRects[8] = {{0, 0, 0, 0},      {24, 405, 16, 15}, {18
 BlForm::BlForm(Program& p)
     : Form(QStringLiteral("bl"), QStringLiteral("Replydeck")), prog(p), PcHD(this), eyeB(this),
       ImB(this), L1(this), AnB(this), An(this) {
-    SetPicture(forms::skin(QStringLiteral("bl.png"), {349, 484}));
+    const QPixmap face = forms::skin(QStringLiteral("bl.png"), {349, 484});
+    SetPicture(face);
+    figure_ = forms::shapeOf(face.toImage()).boundingRect();
+    for (int k = 1; k <= 7; ++k) {
+        const ButtonRect& r = ButtonRects[k];
+        figure_ |= QRect(r.left, r.top, r.width, r.height);
+    }
 
     // Design-time controls. Creation order is the stacking order: row bars,
     // row texts, hover pictures, button hit areas, eye, edit icon.
@@ -84,7 +94,7 @@ void BlForm::Form_Load() {
     ShuTop();
     if (prog.ended) return;
     LoadGY();
-    Move(9000, 1500, 5235, 7260);
+    Move(DefaultLeftTw, DefaultTopTw, 5235, 7260);
     hide();
     JiYiKs(store::roundEven(Left()), store::roundEven(Top()));
     if (prog.ended) return;
@@ -163,15 +173,52 @@ void BlForm::ShuTop() {
     }
 }
 
+// Top.dat holds the desktop's logical pixels, the units of window positions:
+// the panel's size is fixed in them, so whether the figure fits a monitor is
+// decided in the same units as the place, on a scaled desktop as on a plain one.
 void BlForm::JiYiKs(int left, int top) {
     try {
-        const auto pos = prog.store.JiYiKs(left, top, prog.desk.screenWidthTwips(),
-                                           prog.desk.screenHeightTwips(),
-                                           prog.desk.twipsPerPixelX(), prog.desk.twipsPerPixelY());
-        Move(pos.left, pos.top);
+        const QList<QRect> monitors = prog.desk.monitors();
+        bool kept = false;
+        const auto pos = prog.store.JiYiKs(left, top, [&](QPoint stored) {
+            kept = monitors.isEmpty() || screens::fitsOnAMonitor(stored, figure_, monitors);
+            return kept;
+        });
+        if (kept) {
+            Move(pos.left, pos.top);
+            return;
+        }
+        const QPoint p = defaultPlace(monitors);
+        Move(forms::pixelsToTwips(p.x()), forms::pixelsToTwips(p.y()));
     } catch (const store::Failure& f) {
         prog.fail(f.error.text());
     }
+}
+
+QPoint BlForm::defaultPlace(const QList<QRect>& monitors) const {
+    const QPoint offset(DefaultLeftTw / forms::TwipsPerPixel, DefaultTopTw / forms::TwipsPerPixel);
+    if (monitors.isEmpty()) return offset;
+    return screens::defaultPlace(monitors.first(), offset, figure_);
+}
+
+void BlForm::monitorsChanged() {
+    const QList<QRect> monitors = prog.desk.monitors();
+    if (monitors.isEmpty()) return;
+    const QPoint here(forms::twipsToPixels(Left()), forms::twipsToPixels(Top()));
+    if (!screens::fitsOnAMonitor(here, figure_, monitors)) {
+        const QPoint p = defaultPlace(monitors);
+        Move(forms::pixelsToTwips(p.x()), forms::pixelsToTwips(p.y()));
+    }
+    const auto onSomeMonitor = [&](const forms::Form& f) {
+        const QRect r(forms::twipsToPixels(f.Left()), forms::twipsToPixels(f.Top()),
+                      forms::twipsToPixels(f.Width()), forms::twipsToPixels(f.Height()));
+        return std::any_of(monitors.begin(), monitors.end(),
+                           [&](const QRect& m) { return m.intersects(r); });
+    };
+    if (BlBForm* b = prog.blB.get(); b && b->Width() > 0 && !onSomeMonitor(*b))
+        b->Move(Left() + BlBForm::OffsetLeftTw, Top() + BlBForm::OffsetTopTw);
+    if (TszForm* t = prog.Tsz.get(); t && !onSomeMonitor(*t))
+        t->Move(Left() + TszForm::OffsetLeftTw, Top() + TszForm::OffsetTopTw);
 }
 
 bool BlForm::JiYiClose() {

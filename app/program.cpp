@@ -85,9 +85,20 @@ Program::Program(Desktop& desktop, const QString& dataDir) : desk(desktop), stor
     showHint = [](QPoint at, const QString& text) {
         QToolTip::showText(at, text, nullptr, QRect(), 8000);
     };
+    desk.monitorsChanged = [this] { onMonitorsChanged(); };
 }
 
-Program::~Program() = default;
+Program::~Program() {
+    desk.monitorsChanged = nullptr;
+}
+
+void Program::onMonitorsChanged() {
+    if (ended) return;
+    // A monitor of another scale draws the windows anew: shapes follow.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* f = qobject_cast<forms::Form*>(w)) f->invalidateShape();
+    if (BlForm* panel = bl.get(); panel && panel->isVisible()) panel->monitorsChanged();
+}
 
 QIcon Program::icon() {
     QIcon icon;
@@ -97,8 +108,12 @@ QIcon Program::icon() {
 }
 
 void Program::prepare(QWidget* w) {
-    if (auto* f = qobject_cast<forms::Form*>(w))
+    if (auto* f = qobject_cast<forms::Form*>(w)) {
         f->prepareNative = [this](QWidget* native) { desk.prepareFloatingWindow(native); };
+        f->applyShape = [this](QWidget* window, const QRegion& devicePixels) {
+            return desk.setWindowShape(window, devicePixels);
+        };
+    }
 }
 
 void Program::start(bool atLogin) {

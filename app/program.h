@@ -133,6 +133,9 @@ public:
     // Gets a new window ready: platform hints; used by FormRef.
     void prepare(class QWidget* w);
 
+    // Monitors were added, removed or changed while the program runs.
+    void onMonitorsChanged();
+
 private:
     // The tray menu: every command of this program that has no button on
     // a window gets its entry here.

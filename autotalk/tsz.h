@@ -14,6 +14,9 @@ class TszForm final : public forms::Form {
     Q_OBJECT
 public:
     explicit TszForm(Program& p);
+    // Where the window opens, relative to the panel (twips).
+    static constexpr int OffsetLeftTw = -15;
+    static constexpr int OffsetTopTw = 3900;
     void Form_Load() override;
     void LoadGY();
     void AnOff();
@@ -44,6 +47,7 @@ public:
 
 private:
     bool refused(const forms::Image& button, std::int32_t x, std::int32_t y) const;
+    void placeMarker(std::int32_t x, std::int32_t y);
 };
 
 } // namespace rd

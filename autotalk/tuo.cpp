@@ -1,8 +1,8 @@
 #include "autotalk/tuo.h"
 
-namespace rd {
+#include "screens/screens.h"
 
-using forms::TwipsPerPixel;
+namespace rd {
 
 TuoForm::TuoForm(Program& p, int which)
     : Form(QStringLiteral("Tuo%1").arg(which), QStringLiteral("Replydeck crosshair")), prog(p),
@@ -45,8 +45,13 @@ void TuoForm::Tim_Timer() {
 void TuoForm::follow() {
     // Read afresh only when the pointer may have moved.
     prog.CursorPos = prog.desk.followPointer();
-    const int left = (prog.CursorPos.x() - Centre) * TwipsPerPixel;
-    const int top = (prog.CursorPos.y() - Centre) * TwipsPerPixel;
+    // The pointer is in physical pixels, the window's place in logical ones:
+    // on a scaled desktop the centre is a block of device pixels, and the
+    // corner is chosen so the hot spot lies in it.
+    const QPoint corner =
+        screens::topLeftShowingPixelAt(prog.CursorPos, QPoint(Centre, Centre), screens::current());
+    const int left = forms::pixelsToTwips(corner.x());
+    const int top = forms::pixelsToTwips(corner.y());
     // A pointer at rest costs nothing: no request goes to the display.
     if (left != Left() || top != Top()) Move(left, top);
 }

@@ -62,7 +62,7 @@ int main() {
                         Store store(dirs[std::size_t(run)]->path());
                         store.ShuTop();     // Data1..5.dat, Mouse.dat
                         store.loadBackup(); // Data6.dat
-                        store.JiYiKs(9000, 1500, 1920 * 15, 1080 * 15, 15, 15); // Top.dat
+                        store.JiYiKs(9000, 1500, [](QPoint) { return true; }); // Top.dat
                     });
 
         TempDataDir seeded;

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTextBlock>
+#include <QWindow>
 
 #include <algorithm>
 #include <climits>
@@ -482,7 +483,24 @@ void Form::rebuildShape() {
     shapePending_ = false;
     if (!keyed_) return;
     ++shapeRebuilds_;
-    setMask(shapeOf(grab().toImage()));
+    // grab() draws the window as the screen shows it, in device pixels at
+    // the window's ratio, so the shape follows every drawn pixel, glyph
+    // edges included, at any scale.
+    shape_ = shapeOf(grab().toImage());
+    if (applyShape && applyShape(this, shape_)) return;
+    // Qt's mask is in logical pixels and exact only at ratio 1.
+    const qreal ratio = devicePixelRatio();
+    if (ratio == 1.0) {
+        setMask(shape_);
+        return;
+    }
+    QRegion logical;
+    for (const QRect& r : shape_)
+        logical +=
+            QRect(QPoint(int(std::floor(r.left() / ratio)), int(std::floor(r.top() / ratio))),
+                  QPoint(int(std::ceil((r.right() + 1) / ratio)) - 1,
+                         int(std::ceil((r.bottom() + 1) / ratio)) - 1));
+    setMask(logical);
 }
 
 QRegion shapeOf(const QImage& picture) {
@@ -566,7 +584,18 @@ void Form::showEvent(QShowEvent* e) {
         prepareNative(this);
     }
     QWidget::showEvent(e);
+    // A window moved to a monitor of another scale is drawn anew at that
+    // scale, and its shape must follow.
+    if (QWindow* w = windowHandle(); w && !screenWatched_) {
+        screenWatched_ = true;
+        connect(w, &QWindow::screenChanged, this, &Form::invalidateShape);
+    }
     invalidateShape();
+}
+
+bool Form::event(QEvent* e) {
+    if (e->type() == QEvent::ScreenChangeInternal) invalidateShape();
+    return QWidget::event(e);
 }
 
 } // namespace rd::forms

@@ -297,6 +297,12 @@ public:
     void invalidateShape();
     void rebuildShape();
     int shapeRebuilds() const { return shapeRebuilds_; }
+    // The visible, clickable part in device pixels relative to the window's
+    // corner, as last rebuilt.
+    const QRegion& shape() const { return shape_; }
+    // Hook for the platform layer: sets the shape in device pixels; false
+    // when it cannot, and the window then uses Qt's mask.
+    std::function<bool(QWidget*, const QRegion&)> applyShape;
 
     // Stops every timer of the window (before it is unloaded).
     void stopTimers();
@@ -310,9 +316,12 @@ protected:
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void showEvent(QShowEvent* e) override;
+    bool event(QEvent* e) override;
 
 private:
     void place();
+    QRegion shape_;
+    bool screenWatched_ = false;
     QPixmap picture_;
     QColor back_{Qt::lightGray};
     int leftTw_ = 0, topTw_ = 0, widthTw_ = 0, heightTw_ = 0;

@@ -111,7 +111,7 @@ void BlBForm::Form_Load() {
     PicHlp->raise();
 
     BlForm& bl = prog.bl();
-    Move(bl.Left() + 3750, bl.Top() + 750, 3660, 7500);
+    Move(bl.Left() + OffsetLeftTw, bl.Top() + OffsetTopTw, 3660, 7500);
 
     ShuTop();
 }

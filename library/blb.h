@@ -14,6 +14,9 @@ class BlBForm final : public forms::Form {
     Q_OBJECT
 public:
     explicit BlBForm(Program& p);
+    // Where the window opens, relative to the panel (twips).
+    static constexpr int OffsetLeftTw = 3750;
+    static constexpr int OffsetTopTw = 750;
 
     Program& prog;
 

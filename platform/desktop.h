@@ -7,6 +7,9 @@
 #include <QRect>
 #include <QString>
 
+#include <functional>
+
+class QRegion;
 class QWidget;
 
 namespace rd {
@@ -89,6 +92,16 @@ public:
     virtual WindowList windowList() = 0;
     // Asks the window manager to raise and focus a window; does not wait.
     virtual void activateWindow(quint64 id) = 0;
+    // The connected monitors in the desktop's logical pixels (the units of
+    // window positions), the primary first.
+    virtual QList<QRect> monitors() = 0;
+    // Makes only these device pixels of the window (relative to its corner)
+    // visible and clickable. False when the desktop cannot; the window then
+    // falls back to Qt's own mask.
+    virtual bool setWindowShape(QWidget* window, const QRegion& devicePixels) = 0;
+    // Set by the program: runs once after monitors were added, removed or
+    // changed their size or place.
+    std::function<void()> monitorsChanged;
 
     // Called for each floating window after its native window exists and
     // before it is first shown (keeps it out of task lists on X11).

@@ -136,6 +136,24 @@ void FakeDesktop::activateWindow(quint64 id) {
     }
 }
 
+QList<QRect> FakeDesktop::monitors() {
+    const QList<QRect> list =
+        monitors_.isEmpty() ? QList<QRect>{QRect(0, 0, widthPixels_, heightPixels_)} : monitors_;
+    record("monitors", {QVariant::fromValue(list)});
+    return list;
+}
+
+bool FakeDesktop::setWindowShape(QWidget* window, const QRegion& devicePixels) {
+    ++shapesSet_;
+    shapes_.insert(window, devicePixels);
+    return false;
+}
+
+void FakeDesktop::setMonitors(const QList<QRect>& monitors) {
+    monitors_ = monitors;
+    if (monitorsChanged) monitorsChanged();
+}
+
 void FakeDesktop::setScreen(int widthPixels, int heightPixels, double twipsPerPixel) {
     widthPixels_ = widthPixels;
     heightPixels_ = heightPixels;

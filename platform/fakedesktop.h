@@ -2,7 +2,9 @@
 
 #include "platform/desktop.h"
 
+#include <QHash>
 #include <QList>
+#include <QRegion>
 #include <QString>
 #include <QVariantList>
 
@@ -54,6 +56,10 @@ public:
     void prepareFloatingWindow(QWidget* window) override;
     WindowList windowList() override;
     void activateWindow(quint64 id) override;
+    QList<QRect> monitors() override;
+    // Not in calls(): kept per window for windowShape(); answers false, so the
+    // window also sets Qt's mask.
+    bool setWindowShape(QWidget* window, const QRegion& devicePixels) override;
 
     // The clock that stamps calls, in milliseconds; starts at 0.
     void setNow(qint64 ms) { now_ = ms; }
@@ -75,6 +81,9 @@ public:
     void releaseButton(int button) { presses_.rawRelease(button); }
     void setPreviousInstance(bool running) { previous_ = running; }
     void setScreen(int widthPixels, int heightPixels, double twipsPerPixel = 15.0);
+    // The monitors monitors() answers, the primary first; by default the one
+    // screen of setScreen. Calls monitorsChanged when set.
+    void setMonitors(const QList<QRect>& monitors);
     // random() returns these in turn, starting over after the last;
     // the default sequence is {0.5}.
     void setRandomValues(const QList<double>& values);
@@ -85,6 +94,10 @@ public:
     void setWindows(const WindowList& list) { windows_ = list; }
     WindowList& windows() { return windows_; }
     void setActivationRefused(bool refused) { activationRefused_ = refused; }
+
+    // The last device-pixel shape given to a window; empty when none was.
+    QRegion windowShape(const QObject* window) const { return shapes_.value(window); }
+    int shapesSet() const { return shapesSet_; }
 
     const QList<Call>& calls() const { return calls_; }
     void clear() { calls_.clear(); }
@@ -105,6 +118,9 @@ private:
     int widthPixels_ = 1280;
     int heightPixels_ = 960;
     double twipsPerPixel_ = 15.0;
+    QList<QRect> monitors_;
+    QHash<const QObject*, QRegion> shapes_;
+    int shapesSet_ = 0;
     QList<double> random_{0.5};
     qsizetype nextRandom_ = 0;
     QString clipboard_;

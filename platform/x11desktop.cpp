@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLockFile>
+#include <QRegion>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTimer>
@@ -31,6 +32,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/shape.h>
 #include <X11/keysym.h>
 
 namespace rd {
@@ -219,6 +221,8 @@ struct X11Desktop::Private {
     std::vector<KeySym> scratchSaved;
     int scratchPer = 0;
     QTimer scratchRestore;
+    // Coalesces the screen signals of one change into one call.
+    QTimer monitorsSettled;
 
     std::unique_ptr<QLockFile> lock;
     std::optional<bool> previous;
@@ -433,6 +437,7 @@ X11Desktop::X11Desktop() : d_(std::make_unique<Private>()) {
             "rd::X11Desktop", "Replydeck: the X server has no XInput 2; the buttons are looked at "
                               "only every 100 ms, and a quick click into the chat program may be "
                               "missed."));
+    watchMonitors();
     d_->scratchRestore.setSingleShot(true);
     d_->scratchRestore.setInterval(scratchKeyHoldMs);
     Private* d = d_.get();
@@ -678,6 +683,59 @@ void X11Desktop::prepareFloatingWindow(QWidget* window) {
                     reinterpret_cast<const unsigned char*>(atoms.data()),
                     static_cast<int>(atoms.size()));
     XFlush(d);
+}
+
+QList<QRect> X11Desktop::monitors() {
+    QList<QRect> list;
+    if (!qGuiApp) return list;
+    QScreen* primary = QGuiApplication::primaryScreen();
+    if (primary) list.append(primary->geometry());
+    for (QScreen* s : QGuiApplication::screens())
+        if (s != primary) list.append(s->geometry());
+    return list;
+}
+
+void X11Desktop::watchMonitors() {
+    if (!qGuiApp) return;
+    d_->monitorsSettled.setSingleShot(true);
+    d_->monitorsSettled.setInterval(0);
+    QObject::connect(&d_->monitorsSettled, &QTimer::timeout, &d_->monitorsSettled, [this] {
+        if (monitorsChanged) monitorsChanged();
+    });
+    QTimer* settled = &d_->monitorsSettled;
+    const auto watch = [settled](QScreen* s) {
+        QObject::connect(s, &QScreen::geometryChanged, settled, [settled] { settled->start(); });
+    };
+    for (QScreen* s : QGuiApplication::screens())
+        watch(s);
+    QObject::connect(qGuiApp, &QGuiApplication::screenAdded, settled, [settled, watch](QScreen* s) {
+        watch(s);
+        settled->start();
+    });
+    QObject::connect(qGuiApp, &QGuiApplication::screenRemoved, settled,
+                     [settled] { settled->start(); });
+    QObject::connect(qGuiApp, &QGuiApplication::primaryScreenChanged, settled,
+                     [settled] { settled->start(); });
+}
+
+bool X11Desktop::setWindowShape(QWidget* window, const QRegion& devicePixels) {
+    Display* d = qtDisplay();
+    if (!d || !window) return false;
+    // Qt's own setMask would scale a region by the device pixel ratio once
+    // more and round every rectangle; the shape must follow the drawn pixels
+    // exactly, so it goes to the X window as it is, on Qt's connection so it
+    // stays ordered with Qt's own map and configure requests.
+    std::vector<XRectangle> rects;
+    rects.reserve(size_t(devicePixels.rectCount()));
+    for (const QRect& r : devicePixels)
+        rects.push_back({static_cast<short>(r.x()), static_cast<short>(r.y()),
+                         static_cast<unsigned short>(r.width()),
+                         static_cast<unsigned short>(r.height())});
+    const auto id = static_cast<Window>(window->winId());
+    XShapeCombineRectangles(d, id, ShapeBounding, 0, 0, rects.data(), int(rects.size()), ShapeSet,
+                            Unsorted);
+    XFlush(d);
+    return true;
 }
 
 } // namespace rd

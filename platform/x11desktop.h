@@ -47,8 +47,11 @@ public:
     void prepareFloatingWindow(QWidget* window) override;
     WindowList windowList() override;
     void activateWindow(quint64 id) override;
+    QList<QRect> monitors() override;
+    bool setWindowShape(QWidget* window, const QRegion& devicePixels) override;
 
 private:
+    void watchMonitors();
     struct Private;
     std::unique_ptr<Private> d_;
 };

@@ -1,11 +1,12 @@
 # Sourced: starts a private Xvfb display with openbox and exports DISPLAY.
 # The caller's EXIT trap should call stop_private_display.
+# start_private_display [WIDTHxHEIGHT]   (1280x960 unless given)
 start_private_display() {
-  local dir n=""
+  local dir n="" size=${1:-1280x960}
   dir=$(mktemp -d)
   # Xvfb picks a free display number itself and writes it once it accepts
   # connections; choosing one here would race with other sessions starting.
-  Xvfb -displayfd 3 -screen 0 1280x960x24 -nolisten tcp 3>"$dir/display" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$dir/display" >/dev/null 2>&1 &
   RD_XVFB_PID=$!
   for _ in $(seq 200); do
     n=$(head -n1 "$dir/display" 2>/dev/null || true)

@@ -116,14 +116,6 @@ bool readSlots(Store& store, int n, int count, bool skipFailures, Error* err) {
     return true;
 }
 
-// The screen's extent in pixels as whole twips over whole twips per pixel;
-// -1 when the factor rounds to nothing, which no stored position passes.
-qint64 screenPixels(double twips, double twipsPerPixel) {
-    const qint64 divisor = roundEven(twipsPerPixel);
-    if (divisor == 0) return -1;
-    return qint64(roundEven(twips)) / divisor;
-}
-
 int toTwips(qint64 pixels) {
     return int(std::clamp<qint64>(pixels * 15, std::numeric_limits<int>::min(),
                                   std::numeric_limits<int>::max()));
@@ -272,8 +264,7 @@ void Store::loadMouse() {
         this->*f.variable = numberAt(data, f.position - 1);
 }
 
-Store::Position Store::JiYiKs(int leftTw, int topTw, double screenWidthTw, double screenHeightTw,
-                              double twipsPerPixelX, double twipsPerPixelY) {
+Store::Position Store::JiYiKs(int leftTw, int topTw, const std::function<bool(QPoint)>& keep) {
     Error err;
     DataFile = DataDir + TopFile;
     if (!io::exists(DataFile)) {
@@ -285,9 +276,7 @@ Store::Position Store::JiYiKs(int leftTw, int topTw, double screenWidthTw, doubl
     if (!file.open(DataFile, &err) || !file.readAt(0, 8, &data, &err)) throw Failure(err);
     const qint64 x = numberAt(data, 0);
     const qint64 y = numberAt(data, 4);
-    const qint64 w = screenPixels(screenWidthTw, twipsPerPixelX);
-    const qint64 h = screenPixels(screenHeightTw, twipsPerPixelY);
-    if (y > h || x > w || y < 0 || x < 0) return {leftTw, topTw};
+    if (!keep || !keep(QPoint(int(x), int(y)))) return {leftTw, topTw};
     // Always 15 twips to the pixel, whatever the screen reports.
     return {toTwips(x), toTwips(y)};
 }

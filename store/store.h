@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -29,8 +31,8 @@ public:
     Error error;
 };
 
-constexpr int FieldLength = 100;  // characters of a phrase field
-constexpr int SlotStride = 200;   // bytes between slots; slot k starts at offset k*200-1
+constexpr int FieldLength = 100; // characters of a phrase field
+constexpr int SlotStride = 200;  // bytes between slots; slot k starts at offset k*200-1
 
 // The phrase field rule: left-aligned, padded with blanks or cut to 100 characters.
 QString field(const QString& text);
@@ -90,14 +92,14 @@ public:
     // Creates "Mouse.dat" with its defaults when missing and loads it. Throws Failure.
     void loadMouse();
 
-    // "Top.dat": returns the position (twips) the panel moves to, given its
-    // current left/top in twips and the screen metrics. Throws Failure.
+    // "Top.dat": returns the position (twips) the panel moves to: the stored
+    // place (pixels times 15) when `keep` accepts it, otherwise the given
+    // left/top. Creates the file from left/top when missing. Throws Failure.
     struct Position {
         int left;
         int top;
     };
-    Position JiYiKs(int leftTw, int topTw, double screenWidthTw, double screenHeightTw,
-                    double twipsPerPixelX, double twipsPerPixelY);
+    Position JiYiKs(int leftTw, int topTw, const std::function<bool(QPoint stored)>& keep);
     // Stores the panel position (twips in, pixels stored).
     bool JiYiClose(int leftTw, int topTw, Error* err = nullptr);
 

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <optional>
 
 using namespace rd::store;
@@ -30,10 +31,6 @@ QByteArray le32(qint32 v) {
 QList<qint32> mouseVariables(const Store& s) {
     return {s.Point1X, s.Point1Y, s.Point2X, s.Point2Y, s.SendMode};
 }
-
-// A screen of 1920 x 1080 pixels at 15 twips per pixel.
-constexpr double Wide = 1920 * 15.0;
-constexpr double High = 1080 * 15.0;
 
 } // namespace
 
@@ -153,7 +150,8 @@ void TestStorePosition::writeMouseFieldFailure() {
 void TestStorePosition::topCreated() {
     TempDataDir dir;
     Store store(dir.path());
-    const Store::Position p = store.JiYiKs(9000, 1500, Wide, High, 15, 15);
+    const Store::Position p =
+        store.JiYiKs(9000, 1500, [](QPoint p) { return p == QPoint(600, 100); });
     QCOMPARE(readFile(dir.file("Top.dat")).toHex(' '), QByteArray("58 02 00 00 64 00 00 00"));
     QCOMPARE(p.left, 9000);
     QCOMPARE(p.top, 1500);
@@ -163,51 +161,26 @@ void TestStorePosition::topCreated() {
 void TestStorePosition::screenTest_data() {
     QTest::addColumn<qint32>("x");
     QTest::addColumn<qint32>("y");
-    QTest::addColumn<double>("width");
-    QTest::addColumn<double>("height");
-    QTest::addColumn<double>("tppX");
-    QTest::addColumn<double>("tppY");
+    QTest::addColumn<bool>("accepted");
     QTest::addColumn<int>("left");
     QTest::addColumn<int>("top");
 
-    // The panel's given position is 9000, 1500 twips.
-    QTest::newRow("inside") << 100 << 50 << Wide << High << 15.0 << 15.0 << 1500 << 750;
-    QTest::newRow("origin") << 0 << 0 << Wide << High << 15.0 << 15.0 << 0 << 0;
-    QTest::newRow("negative x") << -3 << 50 << Wide << High << 15.0 << 15.0 << 9000 << 1500;
-    QTest::newRow("negative y") << 3 << -1 << Wide << High << 15.0 << 15.0 << 9000 << 1500;
-    QTest::newRow("x equal to the width")
-        << 1920 << 50 << Wide << High << 15.0 << 15.0 << 28800 << 750;
-    QTest::newRow("x beyond the width")
-        << 1921 << 50 << Wide << High << 15.0 << 15.0 << 9000 << 1500;
-    QTest::newRow("y equal to the height")
-        << 10 << 1080 << Wide << High << 15.0 << 15.0 << 150 << 16200;
-    QTest::newRow("y beyond the height")
-        << 10 << 1081 << Wide << High << 15.0 << 15.0 << 9000 << 1500;
-    QTest::newRow("width quotient truncated, inside")
-        << 66 << 0 << 1000.0 << High << 15.0 << 15.0 << 990 << 0;
-    QTest::newRow("width quotient truncated, beyond")
-        << 67 << 0 << 1000.0 << High << 15.0 << 15.0 << 9000 << 1500;
-    QTest::newRow("height quotient truncated, beyond")
-        << 0 << 67 << Wide << 1000.0 << 15.0 << 15.0 << 9000 << 1500;
-    // 23039.6 twips round to 23040; 12.4 to 12: 1920 pixels.
-    QTest::newRow("rounded operands") << 1920 << 0 << 23039.6 << High << 12.4 << 15.0 << 28800 << 0;
-    // 12.5 rounds to the even 12 (1920 pixels), not 13 (1772 pixels).
-    QTest::newRow("tie in the factor")
-        << 1900 << 0 << 23040.0 << High << 12.5 << 15.0 << 28500 << 0;
-    QTest::newRow("factor 12.6 is 13")
-        << 1773 << 0 << 23040.0 << High << 12.6 << 15.0 << 9000 << 1500;
-    QTest::newRow("always 15 twips to the pixel")
-        << 481 << 0 << 23040.0 << High << 12.0 << 12.0 << 7215 << 0;
-    QTest::newRow("factor rounds to zero") << 0 << 0 << Wide << High << 0.4 << 15.0 << 9000 << 1500;
+    // The panel's given position is 9000, 1500 twips; whether a stored place
+    // fits the monitors is the caller's rule.
+    QTest::newRow("accepted") << 100 << 50 << true << 1500 << 750;
+    QTest::newRow("origin") << 0 << 0 << true << 0 << 0;
+    QTest::newRow("refused") << 100 << 50 << false << 9000 << 1500;
+    QTest::newRow("negative, on a monitor left of the primary")
+        << -1500 << 40 << true << -22500 << 600;
+    QTest::newRow("always 15 twips to the pixel") << 481 << 0 << true << 7215 << 0;
+    QTest::newRow("beyond what twips can hold")
+        << std::numeric_limits<qint32>::max() << 0 << true << std::numeric_limits<int>::max() << 0;
 }
 
 void TestStorePosition::screenTest() {
     QFETCH(qint32, x);
     QFETCH(qint32, y);
-    QFETCH(double, width);
-    QFETCH(double, height);
-    QFETCH(double, tppX);
-    QFETCH(double, tppY);
+    QFETCH(bool, accepted);
     QFETCH(int, left);
     QFETCH(int, top);
 
@@ -215,7 +188,12 @@ void TestStorePosition::screenTest() {
     const QByteArray content = le32(x) + le32(y);
     QVERIFY(writeFile(dir.file("Top.dat"), content));
     Store store(dir.path());
-    const Store::Position p = store.JiYiKs(9000, 1500, width, height, tppX, tppY);
+    QPoint asked(-1, -1);
+    const Store::Position p = store.JiYiKs(9000, 1500, [&](QPoint stored) {
+        asked = stored;
+        return accepted;
+    });
+    QCOMPARE(asked, QPoint(x, y));
     QCOMPARE(p.left, left);
     QCOMPARE(p.top, top);
     QCOMPARE(readFile(dir.file("Top.dat")), content); // kept, even when refused
@@ -253,7 +231,7 @@ void TestStorePosition::closeAndReopenOnCoarserScreen() {
     Store store(dir.path());
     QVERIFY(store.JiYiClose(7212, 1500)); // creates the file
     QCOMPARE(readFile(dir.file("Top.dat")), le32(481) + le32(100));
-    const Store::Position p = store.JiYiKs(9000, 1500, 23040, 12960, 12, 12);
+    const Store::Position p = store.JiYiKs(9000, 1500, [](QPoint) { return true; });
     QCOMPARE(p.left, 7215);
     QCOMPARE(p.top, 1500);
 }
@@ -264,7 +242,7 @@ void TestStorePosition::positionFailures() {
     Store below(dir.file("plain/sub/"));
     std::optional<Error> error;
     try {
-        below.JiYiKs(9000, 1500, Wide, High, 15, 15);
+        below.JiYiKs(9000, 1500, [](QPoint) { return true; });
     } catch (const Failure& f) {
         error = f.error;
     }
