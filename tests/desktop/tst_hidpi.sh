@@ -14,17 +14,17 @@ mouse="$data/Mouse.dat"
 replydeck=$(rd_bin replydeck)
 
 field() { od -An -t d4 -j $(($1 - 1)) -N 4 "$mouse" | tr -d ' '; }
-# Pixels of the screen rectangle W H X Y that are neither black, white nor
-# magenta: on the black-and-white root, the drawn figure.
+# One screenshot of the whole screen, read by the two counts below.
+shot() { import -window root "$RD_TMP/shot.png" 2>/dev/null; }
+# Pixels of the last screenshot's rectangle W H X Y that are neither black,
+# white nor magenta: on the black-and-white root, the drawn figure.
 drawn() {
-  import -window root -crop "$1x$2+$3+$4" +repage png:- 2>/dev/null |
-    convert png:- -fill black -opaque white -fill black -opaque magenta \
-      -fill white +opaque black -format "%[fx:round(mean*w*h)]" info:
+  convert "$RD_TMP/shot.png" -crop "$1x$2+$3+$4" +repage -fill black -opaque white \
+    -fill black -opaque magenta -fill white +opaque black -format "%[fx:round(mean*w*h)]" info:
 }
 magenta_on_screen() {
-  import -window root png:- 2>/dev/null |
-    convert png:- -fill black +opaque magenta -fill white -opaque magenta \
-      -format "%[fx:round(mean*w*h)]" info:
+  convert "$RD_TMP/shot.png" -fill black +opaque magenta -fill white -opaque magenta \
+    -format "%[fx:round(mean*w*h)]" info:
 }
 # The same count in the figure's part of the 1x picture.
 figure_1x=$(convert "$RD_SOURCE_DIR/assets/bl.png" -crop 349x104+0+380 +repage \
@@ -60,6 +60,7 @@ run_scaled() {
   read -r px py pw ph < <(rd_geometry "$panel")
   # Top.dat's 600, 100 are the desktop's logical pixels.
   rd_assert_eq "1200 200 698 968" "$px $py $pw $ph" "panel place and size ($name)"
+  shot
   rd_assert_eq 0 "$(magenta_on_screen)" "key-colour pixels on the screen ($name)"
   before=$(drawn "$pw" "$ph" "$px" "$py")
   echo "$name: figure $before device pixels (1x picture: $figure_1x)" >&2
@@ -69,6 +70,7 @@ run_scaled() {
   # Set button 1 (24,405,16,15) unrolls the list.
   rd_click $((px + 2 * 32)) $((py + 2 * 412))
   sleep 0.5
+  shot
   after=$(drawn "$pw" "$ph" "$px" "$py")
   echo "$name: with the list $after device pixels" >&2
   ((after > before + 20000)) || rd_fail "$name: set button 1 did not unroll the list ($before -> $after)"
