@@ -10,9 +10,14 @@
 namespace rd::screens {
 
 bool fitsOnAMonitor(QPoint place, const QRect& figure, const QList<QRect>& monitors) {
-    const QRect placed = figure.translated(place);
-    return std::any_of(monitors.begin(), monitors.end(),
-                       [&](const QRect& m) { return m.contains(placed); });
+    // In 64 bits: a damaged file may hold any place.
+    const qint64 left = qint64(place.x()) + figure.left();
+    const qint64 top = qint64(place.y()) + figure.top();
+    const qint64 right = qint64(place.x()) + figure.right();
+    const qint64 bottom = qint64(place.y()) + figure.bottom();
+    return std::any_of(monitors.begin(), monitors.end(), [&](const QRect& m) {
+        return left >= m.left() && top >= m.top() && right <= m.right() && bottom <= m.bottom();
+    });
 }
 
 QPoint defaultPlace(const QRect& primary, QPoint offset, const QRect& figure) {

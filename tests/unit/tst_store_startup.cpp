@@ -443,7 +443,7 @@ void TestStoreStartup::refusedEntries() {
     std::optional<Error> error;
     try {
         store.ShuTop();
-        store.JiYiKs(9000, 1500, 1280 * 15, 1024 * 15, 15, 15);
+        store.JiYiKs(9000, 1500, [](QPoint) { return true; });
     } catch (const Failure& f) {
         error = f.error;
     }
