@@ -95,6 +95,9 @@ public:
 
 private:
     void rowHover(int k);
+    // False (the send stopped, the agent told) when the automatic click at
+    // that point would land on a window of this program.
+    bool automaticClickAllowed(int point, QPoint at);
     QRect figure_;
 };
 

@@ -129,6 +129,9 @@ void BlForm::Form_Load() {
         text.SetAlignment(forms::Label::Align::Left);
         text.SetBackStyle(0);
         text.SetAutoSize(true);
+        // A phrase with line breaks shows its first line: a row is one
+        // line high and must not cover the next.
+        text.SetMaxLines(1);
         bar.MouseMove = [this, i] { ImB_MouseMove(i); };
         text.MouseMove = [this, i] { L1_MouseMove(i); };
         text.MouseDown = [this, i] { L1_MouseDown(i); };

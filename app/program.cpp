@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QToolTip>
 
 #include <cstdio>
@@ -74,6 +75,17 @@ Program::Program(Desktop& desktop, const QString& dataDir) : desk(desktop), stor
     printError = [](const QString& line) {
         std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
         std::fflush(stderr);
+    };
+    ask = [](const QString& text, const QStringList& answers) {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Replydeck"), text);
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);
+        QList<QAbstractButton*> buttons;
+        for (const QString& a : answers)
+            buttons << box.addButton(a, buttons.isEmpty() ? QMessageBox::AcceptRole
+                                                          : QMessageBox::RejectRole);
+        if (!buttons.isEmpty()) box.setDefaultButton(qobject_cast<QPushButton*>(buttons.first()));
+        box.exec();
+        return int(buttons.indexOf(box.clickedButton()));
     };
     endRun = [](int code) { QCoreApplication::exit(code); };
     tellAgent = [](const QString& message) {
@@ -156,6 +168,24 @@ void Program::saveCursor() {
     CursorPos = desk.cursorPos();
     SavedCursorX = CursorPos.x();
     SavedCursorY = CursorPos.y();
+}
+
+void Program::reportOwnWindowClick(int point, int x, int y, bool testSend) {
+    const QString where =
+        point == 1 ? QCoreApplication::translate("rd::Program", "The input-box point (%1, %2)")
+                   : QCoreApplication::translate("rd::Program", "The send-button point (%1, %2)");
+    const QString what =
+        testSend
+            ? QCoreApplication::translate("rd::Program", "The test send was stopped.")
+            : QCoreApplication::translate(
+                  "rd::Program", "Automatic talk was stopped; the phrase is on the clipboard.");
+    if (tellAgent)
+        tellAgent(QCoreApplication::translate(
+                      "rd::Program",
+                      "%1 lies on a Replydeck window, and clicking there would press "
+                      "Replydeck itself. %2 Move that window, or record the point "
+                      "again on the chat program.")
+                      .arg(where.arg(x).arg(y), what));
 }
 
 void Program::end(int code) {

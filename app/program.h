@@ -8,6 +8,7 @@
 #include <QIcon>
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -67,12 +68,16 @@ public:
     Desktop& desk;
     store::Store store;
 
-    // Shown for a failure the program cannot go on from; the default is a
-    // message box.
+    // Shown for a failure, or for an action the program had to stop; the
+    // default is a message box.
     std::function<void(const QString&)> showError;
     // Also given every failure that ends the run, as one line; the default
     // prints it on stderr, as programs started from a terminal do.
     std::function<void(const QString&)> printError;
+    // Asks the agent a question with the given answers (the first is the
+    // default); returns the index of the answer, -1 when the question was
+    // closed without one. The default is a message box.
+    std::function<int(const QString& text, const QStringList& answers)> ask;
     // Ends the run with an exit status; the default leaves the event loop.
     std::function<void(int)> endRun;
     // Tells the agent why something she asked for did not happen, without
@@ -129,6 +134,12 @@ public:
 
     // The program's icon in every size drawn for it.
     static QIcon icon();
+    // An automatic click (the automatic send or the test send) at a point
+    // was stopped because it would have landed on a window of this program,
+    // pressing the program itself (on a phrase row: starting the send again,
+    // for ever). Tells the agent why (tellAgent), once the caller has stopped
+    // its timer. `point` is 1 (input box) or 2 (send button).
+    void reportOwnWindowClick(int point, int x, int y, bool testSend);
 
     // Gets a new window ready: platform hints; used by FormRef.
     void prepare(class QWidget* w);

@@ -46,6 +46,10 @@ public:
     follow::Targets TestPoints; // the points the running test clicks
 
 private:
+    // False (the test stopped, the agent told) when the click at that point
+    // would land on a window of this program.
+    bool testClickAllowed(int point, QPoint at);
+    void finishTest();
     bool refused(const forms::Image& button, std::int32_t x, std::int32_t y) const;
     void placeMarker(std::int32_t x, std::int32_t y);
 };

@@ -98,7 +98,7 @@ void ZHlpForm::An_MouseDown(int k) {
     case 1:
         if (prog.blB().Visible())
             prog.blB().hide();
-        else
+        else if (prog.blB().ReadyToShow())
             prog.blB.Show();
         prog.Tsz().hide();
         break;

@@ -4,6 +4,7 @@
 #include "library/blb.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 
 namespace rd {
 
@@ -31,6 +32,8 @@ EdForm::EdForm(Program& p)
 
     Text2 = new forms::TextBox(this);
     ImCun = new forms::Image(this);
+    LCount = new forms::Label(this);
+    connect(Text2, &QPlainTextEdit::textChanged, this, &EdForm::showCount);
     Text2->MouseMove = [this] { Text2_MouseMove(); };
     ImCun->MouseMove = [this] { ImCun_MouseMove(); };
     ImCun->MouseDown = [this] { ImCun_MouseDown(); };
@@ -47,6 +50,10 @@ void EdForm::Form_Load() {
     Text2->SetMaxLength(MaxTyped);
     ImCun->Move(53, 121, 81, 17);
     ImCun->SetPicture(Pc(0).Picture());
+    // Right of the save picture, on the frame's plain band.
+    LCount->Move(136, 123, 42, 12);
+    LCount->SetAlignment(forms::Label::Align::Center);
+    showCount();
     prog.bl().SetEnabled(false);
 }
 
@@ -65,6 +72,35 @@ void EdForm::takeKeyboard() {
     raise();
     activateWindow();
     Text2->setFocus(Qt::OtherFocusReason);
+}
+
+void EdForm::showCount() {
+    const qsizetype used = Text2->Text().size();
+    LCount->SetForeColor(used > store::FieldLength ? QColor(255, 0, 0) : QColor(128, 0, 0));
+    LCount->SetCaption(QStringLiteral("%1/%2").arg(used).arg(store::FieldLength));
+    LCount->SetToolTipText(
+        tr("%1 of the %2 characters a phrase holds").arg(used).arg(store::FieldLength));
+}
+
+bool EdForm::confirmLoss(const QString& text) {
+    const store::FieldLoss loss = store::fieldLoss(text);
+    if (!loss.any()) return true;
+    QStringList what;
+    if (loss.cut > 0)
+        what << tr("A phrase holds %1 characters: the last %n character(s) will be cut off.",
+                   nullptr, loss.cut)
+                    .arg(store::FieldLength);
+    if (!loss.replaced.isEmpty()) {
+        QStringList chars;
+        for (uint c : loss.replaced.toUcs4())
+            chars << QString::fromUcs4(reinterpret_cast<const char32_t*>(&c), 1);
+        what << tr("These characters cannot be stored and will become \"?\": %1")
+                    .arg(chars.join(QLatin1Char(' ')));
+    }
+    const int answer = prog.ask(tr("The phrase will not be stored as you typed it.") +
+                                    QLatin1Char('\n') + what.join(QLatin1Char('\n')),
+                                {tr("Go back and edit"), tr("Save as it will be stored")});
+    return answer == 1;
 }
 
 void EdForm::Form_MouseMove() {
@@ -86,13 +122,20 @@ void EdForm::ImCun_MouseDown() {
     const bool toLibrary = librarySlot(set, slot);
 
     if (toPanel || toLibrary) {
+        // Nothing is cut or replaced without the agent's word.
+        if (!confirmLoss(Text2->Text())) {
+            if (prog.ED.get() == this) takeKeyboard();
+            return;
+        }
         store::Error err;
         if (!prog.store.saveSlot(set, slot, Text2->Text(), &err)) {
             // Nothing typed is lost: the editor stays open with the text, the
             // list keeps what the file holds, and the agent saves again once
-            // the cause is put right.
-            prog.showError(tr("The phrase was not saved. %1 The editor stays open "
-                              "with your text; save again when this is put right.")
+            // the cause is put right, or leaves with the text copied.
+            saveFailed_ = true;
+            prog.showError(tr("The phrase was not saved. %1 The editor stays open with your "
+                              "text; save again when this is put right, or close the editor "
+                              "(Esc) to discard the text or copy it to the clipboard.")
                                .arg(err.text()));
             if (prog.ED.get() == this) takeKeyboard();
             return;
@@ -100,8 +143,6 @@ void EdForm::ImCun_MouseDown() {
     }
 
     BlForm& bl = prog.bl();
-    bl.SetEnabled(true);
-    bl.TimHD->SetEnabled(true);
     if (toPanel) {
         // The row shows what the file gave back, not what was typed.
         bl.L1(slot).SetCaption(store::shown(prog.store.table(set)[slot]));
@@ -110,15 +151,44 @@ void EdForm::ImCun_MouseDown() {
         if (BlBForm* library = prog.blB.get())
             library->L1(slot).SetCaption(store::shown(prog.store.PhraseBackup[slot]));
     }
+    leave();
+}
+
+void EdForm::leave() {
+    BlForm& bl = prog.bl();
     bl.SetEnabled(true);
+    bl.TimHD->SetEnabled(true);
     if (BlBForm* library = prog.blB.get()) library->SetEnabled(true);
     prog.ED.Unload();
 }
 
 void EdForm::closeEvent(QCloseEvent* e) {
-    // A window manager's close (Alt+F4) would hide the editor and leave the
-    // panel and the library disabled for good; saving is the way out.
+    // The window itself never closes: a plain hide would leave the panel and
+    // the library disabled for good. Saving is the way out, and after a save
+    // that failed, so is giving the text up.
     e->ignore();
+    if (!saveFailed_ || prog.ED.get() != this) return;
+    const int answer = prog.ask(tr("The phrase could not be saved. Discard your text and close "
+                                   "the editor?"),
+                                {tr("Copy the text to the clipboard, then discard it"),
+                                 tr("Discard it"), tr("Keep editing")});
+    if (answer == 0) {
+        prog.desk.clipboardClear();
+        prog.desk.clipboardSetText(Text2->Text());
+    }
+    if (answer == 0 || answer == 1) {
+        leave();
+        return;
+    }
+    takeKeyboard();
+}
+
+void EdForm::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Escape && saveFailed_) {
+        close();
+        return;
+    }
+    Form::keyPressEvent(e);
 }
 
 } // namespace rd

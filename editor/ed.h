@@ -7,9 +7,11 @@
 
 namespace rd {
 
-// The phrase editor: one text box and a save picture. It edits the slot
-// named by CurSet (1..5 a panel set, 6 the library) and CurSlot; saving is
-// the only way to close it.
+// The phrase editor: one text box, a count of the field's characters used,
+// and a save picture. It edits the slot named by CurSet (1..5 a panel set, 6
+// the library) and CurSlot; saving closes it. After a save that failed, the
+// window's close (or Esc) leaves it too, once the agent agreed to discard
+// the text (it can go to the clipboard first).
 class EdForm final : public forms::Form {
     Q_OBJECT
 public:
@@ -19,6 +21,7 @@ public:
     forms::TextBox* Text2;
     forms::Image* ImCun;                  // the save picture
     forms::ControlArray<forms::Image> Pc; // hidden: 0 normal, 1 hover image of ImCun
+    forms::Label* LCount;                 // "37/100": characters of the field used
 
     void Form_Load() override;
     void Form_MouseMove() override;
@@ -33,9 +36,23 @@ public:
 
     // Gives the keyboard to the text box.
     void takeKeyboard();
+    // Shows how many of the field's characters the text uses.
+    void showCount();
+    // True after a save failed, until one succeeds.
+    bool SaveFailed() const { return saveFailed_; }
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    // Asks before a save that would cut the text or replace characters;
+    // false when the agent goes back to edit.
+    bool confirmLoss(const QString& text);
+    // Back to the panel as after a save: everything enabled again, the
+    // editor unloaded.
+    void leave();
+    bool saveFailed_ = false;
 };
 
 } // namespace rd

@@ -204,6 +204,11 @@ void Label::SetAutoSize(bool on) {
     autoSize_ = on;
     fit();
 }
+void Label::SetMaxLines(int lines) {
+    maxLines_ = lines;
+    fit();
+    changed();
+}
 void Label::SetFont(const QFont& f) {
     setFont(f);
     fit();
@@ -219,13 +224,23 @@ void Label::copyFrom(const Label& o) {
     backStyle_ = o.backStyle_;
     align_ = o.align_;
     autoSize_ = o.autoSize_;
+    maxLines_ = o.maxLines_;
     fit();
 }
 
 void Label::fit() {
     if (!autoSize_) return;
     const QFontMetrics fm(font());
-    QSize s = caption_.isEmpty() ? QSize(0, fm.height()) : fm.size(0, caption_);
+    QString measured = caption_;
+    if (maxLines_ > 0) {
+        QStringList lines = caption_.split(QLatin1Char('\n'));
+        if (lines.size() > maxLines_) {
+            lines = lines.mid(0, maxLines_);
+            measured = lines.join(QLatin1Char('\n'));
+            if (measured.endsWith(QLatin1Char('\r'))) measured.chop(1);
+        }
+    }
+    QSize s = measured.isEmpty() ? QSize(0, fm.height()) : fm.size(0, measured);
     resize(s);
 }
 

@@ -120,6 +120,9 @@ public:
     int BackStyle() const { return backStyle_; }
     void SetAlignment(Align a);
     void SetAutoSize(bool on);
+    // With AutoSize: at most this many lines are sized for and shown, the
+    // rest of a caption with line breaks is cut off (0: every line).
+    void SetMaxLines(int lines);
     void SetFont(const QFont& f);
     void copyFrom(const Label& o);
     bool overSolidPicture() const override;
@@ -135,6 +138,7 @@ private:
     int backStyle_ = 0;
     Align align_ = Align::Left;
     bool autoSize_ = false;
+    int maxLines_ = 0;
 };
 
 // Picture box: a container with a picture that keeps what is drawn on it.

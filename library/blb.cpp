@@ -117,11 +117,20 @@ void BlBForm::Form_Load() {
 }
 
 void BlBForm::ShuTop() {
-    // Seeds a missing file and reads what it can; a step that fails leaves
-    // the slot as it was and the library still opens.
-    prog.store.loadBackup();
+    // Seeds a missing file and reads what it can; a slot that fails to read
+    // keeps what it held. A file that cannot be read at all keeps the
+    // library from being shown (ReadyToShow says why).
+    loaded_ = prog.store.loadBackup(&loadError_);
     for (int k = 1; k <= Rows; ++k)
         L1(k).SetCaption(store::shown(prog.store.PhraseBackup[k]));
+}
+
+bool BlBForm::ReadyToShow() {
+    if (!loaded_) ShuTop();
+    if (loaded_) return true;
+    prog.showError(tr("The backup library cannot be shown: its phrases could not be read. %1")
+                       .arg(loadError_.text()));
+    return false;
 }
 
 void BlBForm::GYAn(int k, int left, int top, int width, int height) {

@@ -38,6 +38,10 @@ public:
     void Form_Load() override;
     void LoadGY();
     void ShuTop();
+    // Whether the library can be shown: after a load that failed, it loads
+    // again; when that fails too the agent is told why (path and reason)
+    // and false comes back, so that no empty library is ever shown.
+    bool ReadyToShow();
     void GYAn(int k, int left, int top, int width, int height);
 
     // Scrolling and hover
@@ -59,6 +63,9 @@ public:
     void TimHlp_Timer();
 
 private:
+    bool loaded_ = false;
+    store::Error loadError_;
+
     void frameNumberCell(int k, QColor colour);
     // Number cells whose frame may differ from plain black; Off_mk only
     // redraws these, which looks the same as redrawing all 100.

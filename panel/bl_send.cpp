@@ -98,6 +98,7 @@ void BlForm::Tim2_Timer() {
             Tim2->SetEnabled(false);
             return;
         }
+        if (!automaticClickAllowed(1, p1)) return;
         prog.saveCursor();
         desk.setCursorPos(p1.x(), p1.y());
         desk.sync();
@@ -110,6 +111,7 @@ void BlForm::Tim2_Timer() {
         desk.sendCtrlV();
         break;
     case 3:
+        if (!automaticClickAllowed(2, p2)) return;
         desk.setCursorPos(p2.x(), p2.y());
         prog.ok().Move(forms::pixelsToTwips(p2.x()), forms::pixelsToTwips(p2.y()));
         // The badge has just moved onto the point; it never takes a click,
@@ -127,6 +129,17 @@ void BlForm::Tim2_Timer() {
         desk.setCursorPos(prog.SavedCursorX, prog.SavedCursorY);
         prog.ok().hide();
     }
+}
+
+bool BlForm::automaticClickAllowed(int point, QPoint at) {
+    if (!prog.desk.ownWindowAt(at.x(), at.y())) return true;
+    // Stopped as the settings window's checks stop it: no click, the phrase
+    // stays on the clipboard, the pointer goes back where the agent left it.
+    Tim2->SetEnabled(false);
+    if (prog.SendStep > 1) prog.desk.setCursorPos(prog.SavedCursorX, prog.SavedCursorY);
+    if (OkForm* badge = prog.ok.get()) badge->hide();
+    prog.reportOwnWindowClick(point, at.x(), at.y(), false);
+    return false;
 }
 
 } // namespace rd

@@ -70,6 +70,11 @@ public:
     virtual void clipboardClear() = 0;
     virtual void clipboardSetText(const QString& text) = 0;
 
+    // True when a click at this screen pixel would land on a window of this
+    // program: the window that takes input there, with shapes and windows
+    // that let clicks through counted, is one of ours.
+    virtual bool ownWindowAt(int x, int y) = 0;
+
     // Makes window changes already requested (hide, move, shape) reach the
     // display before synthetic input that must land where they were.
     virtual void sync() = 0;

@@ -1,5 +1,6 @@
 #include "platform/fakedesktop.h"
 
+#include <QApplication>
 #include <QObject>
 #include <QWidget>
 
@@ -74,6 +75,17 @@ void FakeDesktop::clipboardClear() {
 void FakeDesktop::clipboardSetText(const QString& text) {
     clipboard_ = text;
     record("clipboardSetText", {text});
+}
+
+bool FakeDesktop::ownWindowAt(int x, int y) {
+    const QPoint p(x, y);
+    for (const QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible() || w->windowFlags().testFlag(Qt::WindowTransparentForInput)) continue;
+        if (!w->geometry().contains(p)) continue;
+        const QRegion mask = w->mask();
+        if (mask.isEmpty() || mask.contains(p - w->geometry().topLeft())) return true;
+    }
+    return false;
 }
 
 void FakeDesktop::sync() {

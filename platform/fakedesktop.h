@@ -34,6 +34,8 @@ public:
     // previousInstance {returned bool}, screen queries {returned double},
     // random {returned double}, prepareFloatingWindow {QObject* window},
     // windowList {}, activateWindow {quint64 id}.
+    // ownWindowAt is not recorded; it answers from the visible top-level
+    // widgets: geometry, mask, and whether they let clicks through.
     QPoint cursorPos() override;
     void setCursorPos(int x, int y) override;
     QPoint followPointer() override;
@@ -46,6 +48,7 @@ public:
     void sendCtrlV() override;
     void clipboardClear() override;
     void clipboardSetText(const QString& text) override;
+    bool ownWindowAt(int x, int y) override;
     void sync() override;
     bool previousInstance() override;
     double screenWidthTwips() override;

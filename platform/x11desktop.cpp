@@ -13,6 +13,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
 
 #include <algorithm>
@@ -578,6 +579,29 @@ void X11Desktop::clipboardClear() {
 
 void X11Desktop::clipboardSetText(const QString& text) {
     if (qGuiApp) QGuiApplication::clipboard()->setText(text, QClipboard::Clipboard);
+}
+
+bool X11Desktop::ownWindowAt(int x, int y) {
+    Display* d = qtDisplay();
+    if (!d) return false;
+    std::vector<Window> ours;
+    for (QWindow* w : QGuiApplication::topLevelWindows())
+        if (w->handle()) ours.push_back(static_cast<Window>(w->winId()));
+    // Down the stack of windows that take input at that pixel, as the server
+    // picks the window a click goes to: the topmost mapped child whose shape
+    // and input region hold the point, then its own children. A window that
+    // lets clicks through has an empty input region and is passed over.
+    const Window root = XDefaultRootWindow(d);
+    Window parent = root;
+    for (int depth = 0; depth < 64; ++depth) {
+        int localX = 0, localY = 0;
+        Window child = 0;
+        if (!XTranslateCoordinates(d, root, parent, x, y, &localX, &localY, &child) || !child)
+            return false;
+        if (std::find(ours.begin(), ours.end(), child) != ours.end()) return true;
+        parent = child;
+    }
+    return false;
 }
 
 void X11Desktop::sync() {

@@ -37,6 +37,7 @@ public:
     void sendCtrlV() override;
     void clipboardClear() override;
     void clipboardSetText(const QString& text) override;
+    bool ownWindowAt(int x, int y) override;
     void sync() override;
     bool previousInstance() override;
     double screenWidthTwips() override;

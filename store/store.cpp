@@ -139,6 +139,24 @@ QString field(const QString& text) {
     return text.leftJustified(FieldLength, QLatin1Char(' '), true);
 }
 
+FieldLoss fieldLoss(const QString& text) {
+    FieldLoss loss;
+    const QString kept = field(text);
+    const QStringView rest = QStringView(text).mid(kept.size());
+    if (!rest.trimmed().isEmpty()) loss.cut = int(rest.toUcs4().size());
+    for (qsizetype i = 0; i < kept.size();) {
+        const qsizetype len =
+            kept.at(i).isHighSurrogate() && i + 1 < kept.size() && kept.at(i + 1).isLowSurrogate()
+                ? 2
+                : 1;
+        const QString one = kept.mid(i, len);
+        i += len;
+        if (one == QLatin1String("?") || loss.replaced.contains(one)) continue;
+        if (fromGbk(toGbk(one)) != one) loss.replaced += one;
+    }
+    return loss;
+}
+
 QString shown(const QString& field) {
     qsizetype begin = 0;
     qsizetype end = field.size();
@@ -287,18 +305,18 @@ bool Store::JiYiClose(int leftTw, int topTw, Error* err) {
                        err);
 }
 
-void Store::loadBackup() {
-    // Nothing here may stop the program: every failing step is passed over.
+bool Store::loadBackup(Error* err) {
     DataFile = DataDir + fileName(6);
     if (!io::exists(DataFile)) {
-        for (int k = 1; k <= BackupSlots; ++k)
-            PhraseBackup[k] = field(QString());
-        PhraseBackup[1] = field(QStringLiteral("添加语句-1"));
-        PhraseBackup[2] = field(QStringLiteral("添加语句-2"));
-        PhraseBackup[3] = field(QStringLiteral("添加语句-3"));
-        io::createFile(DataFile, seededFile(PhraseBackup, BackupSlots), nullptr);
+        PhraseTable seeded(PhraseBackup.last());
+        seeded[1] = field(QStringLiteral("添加语句-1"));
+        seeded[2] = field(QStringLiteral("添加语句-2"));
+        seeded[3] = field(QStringLiteral("添加语句-3"));
+        if (!io::createFile(DataFile, seededFile(seeded, BackupSlots), err)) return false;
     }
-    readSlots(*this, 6, BackupSlots, true, nullptr);
+    // A slot that fails to read keeps what it held; a file that cannot be
+    // opened at all is reported, never shown as an empty library.
+    return readSlots(*this, 6, BackupSlots, true, err);
 }
 
 bool Store::saveSlot(int n, int k, const QString& text, Error* err) {

@@ -36,6 +36,16 @@ constexpr int SlotStride = 200;  // bytes between slots; slot k starts at offset
 
 // The phrase field rule: left-aligned, padded with blanks or cut to 100 characters.
 QString field(const QString& text);
+// What storing a text in a field would lose: characters cut off beyond the
+// field's 100 (trailing blanks do not count), and the characters code page
+// 936 cannot hold, which are stored as '?' (each listed once, in order).
+struct FieldLoss {
+    int cut = 0; // characters (not UTF-16 units) cut off
+    QString replaced;
+    bool any() const { return cut > 0 || !replaced.isEmpty(); }
+};
+FieldLoss fieldLoss(const QString& text);
+
 // What a row shows: the field without leading and trailing blanks (U+0020 only).
 QString shown(const QString& field);
 // Code page 936. Characters GBK cannot hold become '?'; invalid bytes decode to U+FFFD.
@@ -104,8 +114,10 @@ public:
     bool JiYiClose(int leftTw, int topTw, Error* err = nullptr);
 
     // The backup library's load: seeds "Data6.dat" with three sample rows when
-    // missing, then reads slots 1..100. Steps that fail are skipped silently.
-    void loadBackup();
+    // missing, then reads slots 1..100. False, with err saying why and the
+    // table as it was, when the file can be neither created nor opened; a
+    // single slot that fails to read keeps what it held.
+    bool loadBackup(Error* err = nullptr);
 
     // Stores text into slot k of table n by the field rule, writes that slot's
     // 200-byte region, flushes it and reads it back into the table. On failure

@@ -42,6 +42,13 @@
     </message>
 </context>
 <context>
+    <name>rd::BlBForm</name>
+    <message>
+        <source>The backup library cannot be shown: its phrases could not be read. %1</source>
+        <translation>无法显示备用语句库：其中的短语无法读取。%1</translation>
+    </message>
+</context>
+<context>
     <name>rd::CommandLine</name>
     <message>
         <source>--autostart takes &quot;on&quot; or &quot;off&quot;, not &quot;%1&quot;.</source>
@@ -79,8 +86,50 @@
 <context>
     <name>rd::EdForm</name>
     <message>
-        <source>The phrase was not saved. %1 The editor stays open with your text; save again when this is put right.</source>
-        <translation>短语没有保存。%1 编辑窗口保持打开，您输入的文字仍在；问题解决后请再次保存。</translation>
+        <source>%1 of the %2 characters a phrase holds</source>
+        <translation>已用 %1 个字符（一条短语最多 %2 个）</translation>
+    </message>
+    <message numerus="yes">
+        <source>A phrase holds %1 characters: the last %n character(s) will be cut off.</source>
+        <translation>
+            <numerusform>一条短语最多 %1 个字符：最后 %n 个字符将被截掉。</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>These characters cannot be stored and will become &quot;?&quot;: %1</source>
+        <translation>这些字符无法保存，将变成“?”：%1</translation>
+    </message>
+    <message>
+        <source>The phrase will not be stored as you typed it.</source>
+        <translation>短语将不会按您输入的样子保存。</translation>
+    </message>
+    <message>
+        <source>Go back and edit</source>
+        <translation>返回编辑</translation>
+    </message>
+    <message>
+        <source>Save as it will be stored</source>
+        <translation>按将保存的样子保存</translation>
+    </message>
+    <message>
+        <source>The phrase was not saved. %1 The editor stays open with your text; save again when this is put right, or close the editor (Esc) to discard the text or copy it to the clipboard.</source>
+        <translation>短语没有保存。%1 编辑窗口保持打开，您输入的文字仍在；问题解决后请再次保存，或关闭编辑窗口（Esc）放弃文字或将其复制到剪贴板。</translation>
+    </message>
+    <message>
+        <source>The phrase could not be saved. Discard your text and close the editor?</source>
+        <translation>短语无法保存。放弃您输入的文字并关闭编辑窗口吗？</translation>
+    </message>
+    <message>
+        <source>Copy the text to the clipboard, then discard it</source>
+        <translation>先将文字复制到剪贴板，再放弃</translation>
+    </message>
+    <message>
+        <source>Discard it</source>
+        <translation>放弃</translation>
+    </message>
+    <message>
+        <source>Keep editing</source>
+        <translation>继续编辑</translation>
     </message>
 </context>
 <context>
@@ -92,6 +141,26 @@
     <message>
         <source>Follow the chat window</source>
         <translation>跟随聊天窗口</translation>
+    </message>
+    <message>
+        <source>The input-box point (%1, %2)</source>
+        <translation>输入框位置（%1, %2）</translation>
+    </message>
+    <message>
+        <source>The send-button point (%1, %2)</source>
+        <translation>发送按钮位置（%1, %2）</translation>
+    </message>
+    <message>
+        <source>The test send was stopped.</source>
+        <translation>测试发送已停止。</translation>
+    </message>
+    <message>
+        <source>Automatic talk was stopped; the phrase is on the clipboard.</source>
+        <translation>自动对话已停止；短语在剪贴板上。</translation>
+    </message>
+    <message>
+        <source>%1 lies on a Replydeck window, and clicking there would press Replydeck itself. %2 Move that window, or record the point again on the chat program.</source>
+        <translation>%1 位于 Replydeck 的窗口上，在那里点击会按到 Replydeck 本身。%2 请移开该窗口，或在聊天程序上重新记录该位置。</translation>
     </message>
 </context>
 <context>

@@ -22,6 +22,10 @@ struct Harness {
     QStringList notices; // what the agent was told (tellAgent)
     QStringList hints;   // advice shown beside a point (showHint)
     QStringList printed; // lines the program would print on stderr
+    // Questions asked, and the answers given in turn (0, the default answer,
+    // once these run out).
+    QStringList questions;
+    QList<int> answers;
     int endCalls = 0;
 
     Harness() { make(); }
@@ -34,6 +38,10 @@ struct Harness {
         // Never the user's own autostart folder.
         prog->autostart = Autostart(dir.path() + QStringLiteral("config/autostart"),
                                     QStringLiteral("/usr/bin/replydeck"));
+        prog->ask = [this](const QString& q, const QStringList&) {
+            questions << q;
+            return answers.isEmpty() ? 0 : answers.takeFirst();
+        };
         prog->endRun = [this](int) { ++endCalls; };
         prog->tellAgent = [this](const QString& m) { notices << m; };
         prog->showHint = [this](QPoint, const QString& m) { hints << m; };

@@ -94,6 +94,8 @@ private Q_SLOTS:
     void refusedPointStopsTestBeforeAnyClick();
     void testKeepsRunningWhileHidden();
     void markerLetsTheClickThrough();
+    void testSendNeverClicksOwnWindow_data();
+    void testSendNeverClicksOwnWindow();
     void unwritableMouseFile_data();
     void unwritableMouseFile();
 };
@@ -699,6 +701,51 @@ void TestAutotalk::markerLetsTheClickThrough() {
     QVERIFY(marker.Keyed());
     QVERIFY(marker.windowFlags() & Qt::WindowStaysOnTopHint);
     QVERIFY(marker.windowFlags() & Qt::WindowTransparentForInput);
+}
+
+void TestAutotalk::testSendNeverClicksOwnWindow_data() {
+    QTest::addColumn<int>("point"); // the point put on the panel's first phrase
+    QTest::addColumn<QList<QPoint>>("clicks");
+    QTest::addColumn<int>("pastes");
+    QTest::newRow("input box") << 1 << QList<QPoint>{} << 0;
+    QTest::newRow("send button") << 2 << QList<QPoint>{{100, 200}} << 1;
+}
+
+void TestAutotalk::testSendNeverClicksOwnWindow() {
+    QFETCH(int, point);
+    QFETCH(QList<QPoint>, clicks);
+    QFETCH(int, pastes);
+    Harness h;
+    writeFile(mousePath(h), mouseFile(100, 200, 300, 400, 2));
+    h.startToPanel();
+    pressSettings(h);
+    h.prog->zHlp->An_MouseDown(3);
+    TszForm& t = h.prog->Tsz();
+    h.prog->bl().An_MouseDown(1);      // set 1 shown
+    QCoreApplication::processEvents(); // and the panel's shape built with it
+    int k = 1;
+    while (h.prog->bl().L1(k).Caption().isEmpty())
+        ++k;
+    forms::Label& row = h.prog->bl().L1(k);
+    QVERIFY(h.desk.ownWindowAt(row.mapToGlobal(row.rect().center()).x(),
+                               row.mapToGlobal(row.rect().center()).y()));
+    const QPoint onRow = row.mapToGlobal(row.rect().center());
+    store::Store& s = h.prog->store;
+    (point == 1 ? s.Point1X : s.Point2X) = onRow.x();
+    (point == 1 ? s.Point1Y : s.Point2Y) = onRow.y();
+    h.desk.placeCursor({50, 60});
+    h.desk.clear();
+
+    t.An_MouseDown(4);
+    for (int i = 0; i < 6; ++i)
+        tickTest(h);
+    QVERIFY(!t.TimCs->Enabled());
+    QCOMPARE(h.desk.clicks(), clicks);
+    QCOMPARE(h.desk.pastes().size(), pastes);
+    QCOMPARE(h.desk.cursor(), QPoint(50, 60));
+    QVERIFY(!h.prog->Tuo3().isVisible());
+    QCOMPARE(h.notices.size(), 1);
+    QVERIFY(h.notices.first().contains(QStringLiteral("test send was stopped")));
 }
 
 // ------------------------------------------------------------------ write failure

@@ -86,6 +86,12 @@ private Q_SLOTS:
     void onlySavingCloses();
     void textLimit_data();
     void textLimit();
+    void countShowsCharactersUsed_data();
+    void countShowsCharactersUsed();
+    void saveWarnsBeforeLoss_data();
+    void saveWarnsBeforeLoss();
+    void failedSaveCanBeAbandoned_data();
+    void failedSaveCanBeAbandoned();
 };
 
 void TestEditor::opens_data() {
@@ -215,9 +221,11 @@ void TestEditor::saves() {
         QTest::keyClick(ed.Text2, Qt::Key_Delete);
     }
     typeInto(ed.Text2, typed);
+    h.answers << 1; // "Save as it will be stored", should a question come
     save(h);
 
     QVERIFY(h.errors.isEmpty());
+    QCOMPARE(h.questions.size(), typed.size() > 100 ? 1 : 0);
     QVERIFY(!h.prog->ED.Loaded());
     const QString field = store::field(expected);
     QCOMPARE(h.prog->store.table(set)[row], field);
@@ -414,6 +422,149 @@ void TestEditor::textLimit() {
     }
     QCOMPARE(ed.Text2->Text().size(), length);
     QCOMPARE(ed.Text2->Text(), (start + input).left(length));
+}
+
+void TestEditor::countShowsCharactersUsed_data() {
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("count");
+    QTest::addColumn<bool>("over");
+
+    QTest::newRow("slot text as opened")
+        << QStringLiteral("亲，您好") << QString() << "4/100" << false;
+    QTest::newRow("typed Latin and Chinese")
+        << QString() << QStringLiteral("ok好的") << "4/100" << false;
+    QTest::newRow("line break counts as stored (CR LF)")
+        << QString() << QStringLiteral("a\nb") << "4/100" << false;
+    QTest::newRow("exactly full") << QString(99, QLatin1Char('x')) << "y"
+                                  << "100/100" << false;
+    QTest::newRow("past the field, in red") << QString(100, QLatin1Char('x')) << "yz"
+                                            << "102/100" << true;
+}
+
+void TestEditor::countShowsCharactersUsed() {
+    QFETCH(QString, start);
+    QFETCH(QString, typed);
+    QFETCH(QString, count);
+    QFETCH(bool, over);
+    Harness h;
+    h.startToPanel();
+    QVERIFY(h.prog->store.saveSlot(1, 6, start));
+    h.prog->bl().An_Down(2);
+    EdForm& ed = openFromPanel(h, 1, 6);
+    QCOMPARE(ed.Text2->Text(), start);
+    typeInto(ed.Text2, typed);
+    QCOMPARE(ed.LCount->Caption(), count);
+    QVERIFY(ed.LCount->isVisible());
+    // Inside the window, clear of the text box and the save picture.
+    QVERIFY(ed.rect().contains(ed.LCount->geometry()));
+    QVERIFY(!ed.LCount->geometry().intersects(ed.Text2->geometry()));
+    QVERIFY(!ed.LCount->geometry().intersects(ed.ImCun->geometry()));
+    QVERIFY(ed.LCount->fontMetrics().horizontalAdvance(count) <= ed.LCount->width());
+    const QImage shot = ed.LCount->grab().toImage();
+    bool red = false;
+    for (int y = 0; y < shot.height() && !red; ++y)
+        for (int x = 0; x < shot.width() && !red; ++x)
+            red = shot.pixelColor(x, y) == QColor(255, 0, 0);
+    QCOMPARE(red, over);
+}
+
+void TestEditor::saveWarnsBeforeLoss_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("answer"); // 0 back to editing, 1 save as stored
+    QTest::addColumn<QString>("mentions");
+    QTest::addColumn<QString>("stored"); // what the row shows afterwards; empty: unsaved
+
+    const QString long130 = QString(100, QLatin1Char('a')) + QString(30, QLatin1Char('b'));
+    QTest::newRow("130 characters, back to editing") << long130 << 0 << "30" << QString();
+    QTest::newRow("130 characters, saved as stored")
+        << long130 << 1 << "30" << QString(100, QLatin1Char('a'));
+    QTest::newRow("characters GBK lacks, back to editing")
+        << QStringLiteral("Straße 😀") << 0 << QStringLiteral("ß 😀") << QString();
+    QTest::newRow("characters GBK lacks, saved as stored")
+        << QStringLiteral("Straße 😀") << 1 << QStringLiteral("ß 😀") << QStringLiteral("Stra?e ?");
+}
+
+void TestEditor::saveWarnsBeforeLoss() {
+    QFETCH(QString, typed);
+    QFETCH(int, answer);
+    QFETCH(QString, mentions);
+    QFETCH(QString, stored);
+    Harness h;
+    h.startToPanel();
+    BlForm& bl = h.prog->bl();
+    EdForm& ed = openFromPanel(h, 1, 7);
+    const QByteArray before = fileBytes(h, 1);
+    ed.Text2->SetText(typed);
+    h.answers << answer;
+    save(h);
+
+    QCOMPARE(h.questions.size(), 1);
+    QVERIFY2(h.questions.first().contains(mentions), qPrintable(h.questions.first()));
+    QVERIFY(h.errors.isEmpty());
+    if (stored.isEmpty()) {
+        // Nothing written; the agent is back in the editor with her text.
+        QVERIFY(h.prog->ED.Loaded());
+        QCOMPARE(ed.Text2->Text(), typed);
+        QCOMPARE(fileBytes(h, 1), before);
+        QVERIFY(!bl.isEnabled());
+    } else {
+        QVERIFY(!h.prog->ED.Loaded());
+        QCOMPARE(bl.L1(7).Caption(), stored);
+        QVERIFY(bl.isEnabled());
+    }
+}
+
+void TestEditor::failedSaveCanBeAbandoned_data() {
+    QTest::addColumn<QString>("how"); // "close": the window manager's close; "esc": the Esc key
+    QTest::addColumn<int>("answer");  // 0 copy and discard, 1 discard, 2 keep editing
+    QTest::addColumn<bool>("leaves");
+
+    QTest::newRow("copied to the clipboard, then discarded") << "close" << 0 << true;
+    QTest::newRow("discarded") << "close" << 1 << true;
+    QTest::newRow("kept editing") << "close" << 2 << false;
+    QTest::newRow("question closed without an answer") << "close" << -1 << false;
+    QTest::newRow("Esc, copied and discarded") << "esc" << 0 << true;
+}
+
+void TestEditor::failedSaveCanBeAbandoned() {
+    QFETCH(QString, how);
+    QFETCH(int, answer);
+    QFETCH(bool, leaves);
+    Harness h;
+    h.startToPanel();
+    BlForm& bl = h.prog->bl();
+    BlBForm& blB = h.prog->blB();
+    const QString path = h.dir.file(store::Store::fileName(1));
+    EdForm& ed = openFromPanel(h, 1, 5);
+    const QString before = bl.L1(5).Caption();
+    // The save keeps failing: a folder stands where the file was.
+    QVERIFY(QFile::remove(path));
+    QVERIFY(QDir().mkdir(path));
+    const QString typed = QStringLiteral("刚打的字，不能丢");
+    ed.Text2->SetText(typed);
+    save(h);
+    QCOMPARE(h.errors.size(), 1);
+    QVERIFY(ed.SaveFailed());
+    h.desk.clipboardSetText(QStringLiteral("earlier"));
+
+    h.answers << answer;
+    if (how == QLatin1String("esc"))
+        QTest::keyClick(ed.Text2, Qt::Key_Escape);
+    else
+        ed.close();
+    Harness::flush();
+
+    QCOMPARE(h.questions.size(), 1);
+    QCOMPARE(h.prog->ED.Loaded(), !leaves);
+    QCOMPARE(h.desk.clipboardText(), answer == 0 ? typed : QStringLiteral("earlier"));
+    // Back to the panel as after a save, the row as the file had it.
+    QCOMPARE(bl.isEnabled(), leaves);
+    QCOMPARE(blB.isEnabled(), leaves);
+    QCOMPARE(bl.TimHD->Enabled(), leaves);
+    QCOMPARE(bl.L1(5).Caption(), before);
+    QVERIFY(!h.prog->ended);
+    if (!leaves) QCOMPARE(ed.Text2->Text(), typed);
 }
 
 QTEST_MAIN(TestEditor)

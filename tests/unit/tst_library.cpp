@@ -2,6 +2,7 @@
 // sending and editing rows, the title buttons and the sliding help panel.
 #include "app/bl.h"
 #include "app/notices.h"
+#include "autotalk/zhlp.h"
 #include "editor/ed.h"
 #include "library/blb.h"
 #include "library/helpslide.h"
@@ -10,6 +11,10 @@
 #include <QDir>
 #include <QFile>
 #include <QtTest>
+
+#include <cstring>
+
+#include <sys/stat.h>
 
 using namespace rd;
 using rd::test::Harness;
@@ -74,6 +79,8 @@ private Q_SLOTS:
     void faceDragsListDoesNot();
     void helpSlide_data();
     void helpSlide();
+    void unreadableFileIsReportedNotShownEmpty_data();
+    void unreadableFileIsReportedNotShownEmpty();
 };
 
 void TestLibrary::loads_data() {
@@ -443,6 +450,45 @@ void TestLibrary::helpSlide() {
     QCOMPARE(w.PicHlp->Visible(), shownAtEnd);
     QCOMPARE(w.TimHlp->Enabled(), timerAtEnd);
     if (shownAtEnd && !timerAtEnd) QCOMPARE(w.PicHlp->Top(), 0);
+}
+
+void TestLibrary::unreadableFileIsReportedNotShownEmpty_data() {
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("reason"); // part of the message
+    QTest::newRow("Data6.dat is a folder") << "folder" << QString::fromLocal8Bit(strerror(EISDIR));
+    QTest::newRow("Data6.dat is a FIFO") << "fifo"
+                                         << "not a regular file";
+}
+
+void TestLibrary::unreadableFileIsReportedNotShownEmpty() {
+    QFETCH(QString, setup);
+    QFETCH(QString, reason);
+    Harness h;
+    const QString path = h.dir.file(QStringLiteral("Data6.dat"));
+    if (setup == QLatin1String("folder"))
+        QVERIFY(QDir().mkdir(path));
+    else
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    h.startToPanel();
+    QVERIFY(h.errors.isEmpty()); // start-up goes on: the library is not needed yet
+    h.prog->bl().An_MouseDown(6);
+    ZHlpForm& menu = h.prog->zHlp();
+
+    menu.An_MouseDown(1); // "open the library"
+    QCOMPARE(h.errors.size(), 1);
+    QVERIFY2(h.errors[0].contains(path), qPrintable(h.errors[0]));
+    QVERIFY2(h.errors[0].contains(reason), qPrintable(h.errors[0]));
+    QVERIFY(!h.prog->blB().isVisible());
+
+    // Put right: the next press opens it with the sample phrases.
+    if (setup == QLatin1String("folder"))
+        QVERIFY(QDir().rmdir(path));
+    else
+        QVERIFY(QFile::remove(path));
+    menu.An_MouseDown(1);
+    QCOMPARE(h.errors.size(), 1);
+    QVERIFY(h.prog->blB().isVisible());
+    QCOMPARE(h.prog->blB().L1(1).Caption(), QStringLiteral("添加语句-1"));
 }
 
 QTEST_MAIN(TestLibrary)

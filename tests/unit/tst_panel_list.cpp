@@ -80,6 +80,8 @@ private Q_SLOTS:
     void rowGeometry();
     void everyRowOnItsPitch();
     void longPhraseIsCutAtThePanelEdge();
+    void phraseWithLineBreakStaysInItsRow_data();
+    void phraseWithLineBreakStaysInItsRow();
     void rowHover_data();
     void rowHover();
     void buttonHover_data();
@@ -284,6 +286,34 @@ void TestPanelList::longPhraseIsCutAtThePanelEdge() {
     QCOMPARE(text.Caption(), longText);
     bl.L1_MouseMove(2);
     QCOMPARE(text.ToolTipText(), longText);
+}
+
+void TestPanelList::phraseWithLineBreakStaysInItsRow_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("firstLine");
+    QTest::newRow("CR LF, as the editor stores it")
+        << QStringLiteral("第一行\r\n第二行") << QStringLiteral("第一行");
+    QTest::newRow("three lines, the second longer")
+        << QStringLiteral("短\r\n很长很长很长的第二行\r\n三") << QStringLiteral("短");
+}
+
+void TestPanelList::phraseWithLineBreakStaysInItsRow() {
+    QFETCH(QString, text);
+    QFETCH(QString, firstLine);
+    Harness h;
+    h.startToPanel();
+    h.prog->store.PhraseSet1[4] = store::field(text);
+    h.prog->store.PhraseSet1[5] = store::field(firstLine);
+    BlForm& bl = h.prog->bl();
+    bl.An_MouseDown(1);
+    forms::Label& row = bl.L1(4);
+    // One line high and as wide as its first line, like a one-line phrase:
+    // nothing of it covers the next row.
+    QCOMPARE(row.size(), bl.L1(5).size());
+    QVERIFY(row.geometry().bottom() < bl.L1(5).geometry().top());
+    QCOMPARE(bl.ImB(4).Width(), bl.ImB(5).Width());
+    // The whole phrase is still what a press sends.
+    QCOMPARE(row.Caption(), text);
 }
 
 void TestPanelList::rowHover_data() {

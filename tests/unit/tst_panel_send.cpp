@@ -98,6 +98,8 @@ private Q_SLOTS:
     void refusedPointCancelsAutomaticPart();
     void damagedSendModeOnlyCopies_data();
     void damagedSendModeOnlyCopies();
+    void clickOnOwnWindowStopsSend_data();
+    void clickOnOwnWindowStopsSend();
 };
 
 void TestPanelSend::pressPutsPhraseOnClipboardAndBadgeAtRow_data() {
@@ -424,6 +426,73 @@ void TestPanelSend::damagedSendModeOnlyCopies() {
     QCOMPARE(p.h.desk.count(QStringLiteral("sendCtrlV")), 0);
     QCOMPARE(p.h.desk.count(QStringLiteral("leftClick")), 0);
     QVERIFY(p.h.errors.isEmpty());
+}
+
+void TestPanelSend::clickOnOwnWindowStopsSend_data() {
+    // Where a point is put at the moment of the send: "row" on the text of
+    // phrase row 3 (the very row pressed), "tsz" on the settings window away
+    // from its crosshair buttons, "clear" on a see-through part of the panel.
+    QTest::addColumn<int>("point");
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("input box on a phrase row: nothing clicked, pointer untouched")
+        << 1 << "row" << QStringList{};
+    QTest::newRow("input box on the settings window") << 1 << "tsz" << QStringList{};
+    QTest::newRow("send button on a phrase row: pasted, not clicked, pointer back")
+        << 2 << "row" << QStringList{"500 cursorPos 40,50",           "500 setCursorPos 300,400",
+                                     "500 leftClick 300,400",         "1000 setCursorPos 300,400",
+                                     "1000 sendCtrlV " + FirstPhrase, "1500 setCursorPos 40,50"};
+    QTest::newRow("see-through part of the panel takes no click: sent")
+        << 1 << "clear" << QStringList{"*"};
+}
+
+void TestPanelSend::clickOnOwnWindowStopsSend() {
+    QFETCH(int, point);
+    QFETCH(QString, place);
+    QFETCH(QStringList, expected);
+    Panel p(2);
+    QCoreApplication::processEvents(); // the panel's shape is built
+    QPoint at;
+    if (place == QLatin1String("row")) {
+        at = p.bl->L1(3).mapToGlobal(p.bl->L1(3).rect().center());
+    } else if (place == QLatin1String("tsz")) {
+        p.h.prog->Tsz.Show();
+        TszForm& tsz = p.h.prog->Tsz();
+        at = tsz.geometry().topLeft() + QPoint(200, 160);
+        QVERIFY(!tsz.An(2).geometry().contains(at - tsz.geometry().topLeft()));
+    } else {
+        const QRect r = p.bl->geometry();
+        QVERIFY(!p.bl->mask().isEmpty());
+        for (int y = r.top(); y <= r.bottom() && at.isNull(); ++y)
+            for (int x = r.left(); x <= r.right() && at.isNull(); ++x)
+                if (!p.bl->mask().contains(QPoint(x, y) - r.topLeft())) at = QPoint(x, y);
+        QVERIFY(!at.isNull());
+    }
+    QVERIFY(p.h.desk.ownWindowAt(at.x(), at.y()) == (place != QLatin1String("clear")));
+    store::Store& s = p.h.prog->store;
+    (point == 1 ? s.Point1X : s.Point2X) = at.x();
+    (point == 1 ? s.Point1Y : s.Point2Y) = at.y();
+
+    p.press(3);
+    for (int tick = 0; tick < 10 && p.bl->Tim2->Enabled(); ++tick) {
+        p.h.desk.advance(500);
+        p.bl->Tim2_Timer();
+    }
+    QVERIFY(!p.bl->Tim2->Enabled());
+    QVERIFY(!p.badge().isVisible());
+    QCOMPARE(p.h.desk.clipboardText(), FirstPhrase);
+    QCOMPARE(p.h.desk.cursor(), AgentCursor);
+    if (expected == QStringList{"*"}) {
+        QCOMPARE(p.h.desk.clicks().size(), 2);
+        QVERIFY(p.h.notices.isEmpty());
+        return;
+    }
+    QCOMPARE(p.trace(), expected);
+    QCOMPARE(p.h.notices.size(), 1);
+    const QString which = point == 1 ? QStringLiteral("input-box") : QStringLiteral("send-button");
+    QVERIFY2(p.h.notices.first().contains(which), qPrintable(p.h.notices.first()));
+    QVERIFY(p.h.notices.first().contains(QStringLiteral("(%1, %2)").arg(at.x()).arg(at.y())));
 }
 
 QTEST_MAIN(TestPanelSend)

@@ -77,6 +77,8 @@ private slots:
     void readingStopsAfterHundredCharacters();
     void staleBytesNeverReadBack();
     void gapOfShortFileReadsBlank();
+    void fieldLoss_data();
+    void fieldLoss();
     void saveSlotWritesOnlyItsRegion_data();
     void saveSlotWritesOnlyItsRegion();
     void saveSlotIntoMissingFile();
@@ -433,6 +435,39 @@ void TestStore::gapOfShortFileReadsBlank() {
     QCOMPARE(shown(later.PhraseSet1[3]), QString());
     // The file stays as it is.
     QCOMPARE(regionOf(readFile(dir.file("Data1.dat")), 3), QByteArray(200, '\0'));
+}
+
+void TestStore::fieldLoss_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("cut");
+    QTest::addColumn<QString>("replaced");
+
+    QTest::newRow("fits") << QStringLiteral("亲，您好！€") << 0 << QString();
+    QTest::newRow("exactly 100") << QString(100, QLatin1Char('a')) << 0 << QString();
+    QTest::newRow("130 typed: 30 cut") << QString(130, QLatin1Char('a')) << 30 << QString();
+    QTest::newRow("only blanks past 100 lose nothing")
+        << QString(100, QLatin1Char('a')) + blanks(20) << 0 << QString();
+    QTest::newRow("characters GBK lacks, each once")
+        << QStringLiteral("naïve ß ï 😀 ok") << 0 << QStringLiteral("ïß😀");
+    QTest::newRow("a question mark typed is no loss") << QStringLiteral("好吗?") << 0 << QString();
+    QTest::newRow("both; a lacking character past 100 only counts as cut")
+        << QStringLiteral("ß") + QString(99, QLatin1Char('b')) + QStringLiteral("😀x") << 2
+        << QStringLiteral("ß");
+}
+
+void TestStore::fieldLoss() {
+    QFETCH(QString, text);
+    QFETCH(int, cut);
+    QFETCH(QString, replaced);
+    const FieldLoss loss = rd::store::fieldLoss(text);
+    QCOMPARE(loss.cut, cut);
+    QCOMPARE(loss.replaced, replaced);
+    QCOMPARE(loss.any(), cut > 0 || !replaced.isEmpty());
+    // What the report promises is what a save stores.
+    TempDataDir dir;
+    Store store(dir.path());
+    QVERIFY(store.saveSlot(1, 1, text));
+    QCOMPARE(shown(store.PhraseSet1[1]) == shown(text), !loss.any());
 }
 
 void TestStore::saveSlotWritesOnlyItsRegion_data() {

@@ -120,8 +120,8 @@ private slots:
 
     void backupSeeded();
     void backupPresentNotRewritten();
-    void backupFailuresSkipped_data();
-    void backupFailuresSkipped();
+    void backupFailuresReported_data();
+    void backupFailuresReported();
     void refusedEntries_data();
     void refusedEntries();
     void linkToFileIsFollowed();
@@ -347,18 +347,18 @@ void TestStoreStartup::backupPresentNotRewritten() {
     QCOMPARE(store.PhraseBackup[42], field(QStringLiteral("新")));
 }
 
-void TestStoreStartup::backupFailuresSkipped_data() {
+void TestStoreStartup::backupFailuresReported_data() {
     QTest::addColumn<QString>("setup");
-    QTest::addColumn<bool>("seededTable"); // whether the table holds the samples
+    QTest::addColumn<int>("errnum");
 
-    QTest::newRow("Data6.dat is a folder") << "folder" << false;
-    QTest::newRow("data folder below a plain file") << "below file" << true;
-    QTest::newRow("no room for the file") << "size limit" << true;
+    QTest::newRow("Data6.dat is a folder") << "folder" << EISDIR;
+    QTest::newRow("data folder below a plain file") << "below file" << ENOTDIR;
+    QTest::newRow("no room for the file") << "size limit" << EFBIG;
 }
 
-void TestStoreStartup::backupFailuresSkipped() {
+void TestStoreStartup::backupFailuresReported() {
     QFETCH(QString, setup);
-    QFETCH(bool, seededTable);
+    QFETCH(int, errnum);
 
     TempDataDir dir;
     QString dataDir = dir.path();
@@ -375,17 +375,20 @@ void TestStoreStartup::backupFailuresSkipped() {
     Store store(dataDir);
     for (int k = 1; k <= 100; ++k)
         store.PhraseBackup[k] = QStringLiteral("kept %1").arg(k);
+    Error err;
+    bool loaded;
     {
         std::optional<FileSizeLimit> limit;
         if (setup == "size limit") limit.emplace(1000);
-        store.loadBackup(); // must not throw
+        loaded = store.loadBackup(&err); // must not throw
     }
+    // Reported, never shown as an empty library; nothing left behind.
+    QVERIFY(!loaded);
+    QCOMPARE(err.path, dataDir + "Data6.dat");
+    QCOMPARE(err.reason, reasonFor(errnum));
     QCOMPARE(entries(dir.path()), expected);
-    for (int k = 1; k <= 100; ++k) {
-        QString want = QStringLiteral("kept %1").arg(k);
-        if (seededTable) want = k <= 3 ? field(QStringLiteral("添加语句-%1").arg(k)) : blanks(100);
-        QCOMPARE(store.PhraseBackup[k], want);
-    }
+    for (int k = 1; k <= 100; ++k)
+        QCOMPARE(store.PhraseBackup[k], QStringLiteral("kept %1").arg(k));
 }
 
 void TestStoreStartup::refusedEntries_data() {
