@@ -225,15 +225,6 @@ rd_answer_dialog() {
   xdotool key --clearmodifiers "$2"
 }
 
-# The text of a message box: Qt's message box copies its title, text and
-# buttons to the clipboard on Ctrl+C. The clipboard is overwritten.
-rd_dialog_text() {
-  xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1"
-  xdotool key --clearmodifiers ctrl+c
-  sleep 0.2
-  rd_clipboard
-}
-
 rd_click() {
   xdotool mousemove --sync "$1" "$2" click "${3:-1}"
 }

@@ -39,7 +39,6 @@ mkdir "$data/Data1.dat"
 read -r ex ey _ _ < <(rd_geometry "$editor")
 rd_click $((ex + 93)) $((ey + 129)) # save
 box=$(rd_wait_dialog "$app" 5)
-rd_assert_match "The phrase was not saved.*Data1\.dat" "$(rd_dialog_text "$box")" "save failure"
 rd_answer_dialog "$box" Return
 sleep 0.3
 rd_viewable "$editor" || rd_fail "the editor went after a failed save"

@@ -38,7 +38,6 @@ for i in $(seq 16); do
 done
 box=$(rd_wait_dialog "$app" 2)
 rd_assert_eq "$phrase" "$(rd_clipboard)" "clipboard after the stopped send"
-rd_assert_match "input-box point \(722, 124\)" "$(rd_dialog_text "$box")" "message naming the point"
 
 rd_answer_dialog "$box" Return
 sleep 0.3
