@@ -1,5 +1,7 @@
+#include "app/control.h"
 #include "app/program.h"
 #include "exchange/cli.h"
+#include "find/finder.h"
 #include "integration/appinfo.h"
 #include "integration/commandline.h"
 #include "integration/translations.h"
@@ -59,6 +61,7 @@ void addPhraseOptions(rd::CommandLine& cli) {
 
 int main(int argc, char** argv) {
     bool atLogin = false;
+    bool find = false;
     {
         // The command line is read before anything needs a display, so its
         // actions (--help, --autostart, --export...) work without one.
@@ -67,10 +70,18 @@ int main(int argc, char** argv) {
         rd::Translations translations;
         rd::CommandLine cli;
         addPhraseOptions(cli);
+        cli.addOption(QCommandLineOption(
+            QStringLiteral("find"),
+            QCoreApplication::translate("rd::find::Finder",
+                                        "Open the find window (of the copy that runs, if any).")));
         QTextStream out(stdout);
         QTextStream err(stderr);
         if (auto status = cli.run(QCoreApplication::arguments(), {out, err})) return *status;
         atLogin = cli.atLogin();
+        // `replydeck --find` opens the find window of the copy that runs,
+        // or starts one that opens it.
+        find = cli.parser().isSet(QStringLiteral("find"));
+        if (find && rd::sendRequest(QStringLiteral("find"))) return 0;
     }
 
     // Without a display Qt would abort; one line says what is missing.
@@ -94,7 +105,21 @@ int main(int argc, char** argv) {
     rd::X11Desktop desktop;
     rd::Program program(desktop, rd::store::Store::defaultDataDir());
     program.follow.settingsFile = rd::follow::Follower::defaultSettingsFile();
+    program.openFindAtStart = find;
     program.start(atLogin);
     if (program.ended) return program.exitCode;
+
+    // Requests of other commands to this copy; a second copy serves none.
+    rd::ControlServer control;
+    if (program.finder) {
+        control.addCommand(QStringLiteral("find"), [&program](const QString&) {
+            if (program.finder) program.finder->open();
+            return QString();
+        });
+        QString error;
+        if (!control.listen(&error))
+            qWarning("Replydeck: other commands cannot reach this copy (%s): %s",
+                     qPrintable(rd::ControlServer::socketPath()), qPrintable(error));
+    }
     return QApplication::exec();
 }

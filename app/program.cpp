@@ -2,12 +2,14 @@
 
 #include "app/bl.h"
 #include "app/notices.h"
+#include "app/settings.h"
 #include "autotalk/tsz.h"
 #include "autotalk/tuo.h"
 #include "autotalk/tuo3.h"
 #include "autotalk/zhlp.h"
 #include "editor/ed.h"
 #include "exchange/inprogram.h"
+#include "find/finder.h"
 #include "forms/forms.h"
 #include "integration/tray.h"
 #include "library/blb.h"
@@ -98,6 +100,7 @@ Program::Program(Desktop& desktop, const QString& dataDir) : desk(desktop), stor
         QToolTip::showText(at, text, nullptr, QRect(), 8000);
     };
     desk.monitorsChanged = [this] { onMonitorsChanged(); };
+    settingsFile = settings::file();
 }
 
 Program::~Program() {
@@ -137,6 +140,10 @@ void Program::start(bool atLogin) {
     follow.loadSettings();
     bl();
     if (!ended && !desk.previousInstance()) buildTray();
+    // A second copy only shows its notice.
+    if (ended || zStop.Loaded()) return;
+    finder = std::make_unique<find::Finder>(*this);
+    finder->start(openFindAtStart);
 }
 
 void Program::buildTray() {
@@ -192,6 +199,7 @@ void Program::end(int code) {
     if (ended) return;
     ended = true;
     exitCode = code;
+    if (finder) finder->stop();
     Tuo1.Unload();
     Tuo2.Unload();
     Tsz.Unload();

@@ -29,6 +29,9 @@ class Tuo1Form;
 class Tuo2Form;
 class Tuo3Form;
 class Tray;
+namespace find {
+class Finder;
+}
 
 // A window of the program by name. Referring to it loads it (running its
 // Form_Load) when it is not loaded; Unload destroys it, and the next
@@ -87,6 +90,13 @@ public:
     std::function<void(QPoint, const QString&)> showHint;
     bool ended = false;
     int exitCode = 0;
+    // Runs for every phrase handed to the chat program (panel, library and
+    // find window alike).
+    std::function<void(const QString&)> phraseSent;
+    // The settings file; tests give each run its own.
+    QString settingsFile;
+    // Open the find window as soon as the panel shows (`replydeck --find`).
+    bool openFindAtStart = false;
 
     // Shared between the windows.
     std::int16_t CurSet = 0;
@@ -112,6 +122,9 @@ public:
     FormRef<Tuo1Form> Tuo1{*this};
     FormRef<Tuo2Form> Tuo2{*this};
     FormRef<Tuo3Form> Tuo3{*this};
+    // The find window and its hotkey; made by start() in a first copy.
+    // Declared after the windows so that it goes first.
+    std::unique_ptr<find::Finder> finder;
 
     // Start at login: the entry this run turns on and off from its tray menu.
     Autostart autostart;

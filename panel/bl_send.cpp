@@ -26,6 +26,7 @@ void BlForm::L1_MouseDown(int k) {
 
 void BlForm::SendPhrase(const QString& text, int badgeLeft, int badgeTop) {
     if (text.isEmpty()) return;
+    if (prog.phraseSent) prog.phraseSent(text);
 
     prog.desk.clipboardClear();
     prog.desk.clipboardSetText(text);

@@ -3,6 +3,7 @@
 #include "platform/pressrecorder.h"
 
 #include <QList>
+#include <QKeySequence>
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -111,6 +112,26 @@ public:
     // Called for each floating window after its native window exists and
     // before it is first shown (keeps it out of task lists on X11).
     virtual void prepareFloatingWindow(QWidget* window) = 0;
+
+    // Windows of any program by their native id (0: none).
+    // The window that has the keyboard focus: the window manager's active
+    // window where it names one, else the X focus window.
+    virtual quint64 focusedWindow() = 0;
+    // True when the keyboard focus is in window `id` or one of its children.
+    virtual bool focusIn(quint64 id) = 0;
+    // Asks that window `id` be raised and given the keyboard focus.
+    virtual void activate(quint64 id) = 0;
+    // The window's place on the screen in pixels; empty when unknown.
+    virtual QRect windowRect(quint64 id) = 0;
+
+    // A key combination that reaches this program whichever window has the
+    // focus (for every state of Caps Lock and Num Lock). `pressed` runs on
+    // the event loop at each press. False, with the reason, when another
+    // program holds the combination or the key does not exist here; nothing
+    // is grabbed then. A new grab replaces the previous one.
+    virtual bool grabHotkey(const QKeySequence& keys, std::function<void()> pressed,
+                            QString* reason) = 0;
+    virtual void ungrabHotkey() = 0;
 };
 
 } // namespace rd

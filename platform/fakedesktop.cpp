@@ -199,4 +199,53 @@ QList<FakeDesktop::Paste> FakeDesktop::pastes() const {
     return result;
 }
 
+quint64 FakeDesktop::focusedWindow() {
+    record("focusedWindow", {focused_});
+    return focused_;
+}
+
+bool FakeDesktop::focusIn(quint64 id) {
+    const bool in = id != 0 && focused_ == id;
+    record("focusIn", {id, in});
+    return in;
+}
+
+void FakeDesktop::activate(quint64 id) {
+    record("activate", {id});
+    if (!refuseActivation_) focused_ = id;
+}
+
+QRect FakeDesktop::windowRect(quint64 id) {
+    record("windowRect", {id});
+    return rects_.value(id);
+}
+
+bool FakeDesktop::grabHotkey(const QKeySequence& keys, std::function<void()> pressed,
+                             QString* reason) {
+    const QString text = keys.toString(QKeySequence::PortableText);
+    const bool ok = !keys.isEmpty() && text != taken_;
+    record("grabHotkey", {text, ok});
+    grabbed_.clear();
+    hotkey_ = nullptr;
+    if (!ok) {
+        if (reason) *reason = QStringLiteral("another program holds it");
+        return false;
+    }
+    grabbed_ = text;
+    hotkey_ = std::move(pressed);
+    return true;
+}
+
+void FakeDesktop::ungrabHotkey() {
+    record("ungrabHotkey");
+    grabbed_.clear();
+    hotkey_ = nullptr;
+}
+
+bool FakeDesktop::pressHotkey() {
+    if (!hotkey_) return false;
+    hotkey_();
+    return true;
+}
+
 } // namespace rd

@@ -63,6 +63,16 @@ public:
     // Not in calls(): kept per window for windowShape(); answers false, so the
     // window also sets Qt's mask.
     bool setWindowShape(QWidget* window, const QRegion& devicePixels) override;
+    // focusedWindow {returned id}, focusIn {id, returned bool}, activate {id},
+    // windowRect {id}, grabHotkey {portable key text, returned bool},
+    // ungrabHotkey {}.
+    quint64 focusedWindow() override;
+    bool focusIn(quint64 id) override;
+    void activate(quint64 id) override;
+    QRect windowRect(quint64 id) override;
+    bool grabHotkey(const QKeySequence& keys, std::function<void()> pressed,
+                    QString* reason) override;
+    void ungrabHotkey() override;
 
     // The clock that stamps calls, in milliseconds; starts at 0.
     void setNow(qint64 ms) { now_ = ms; }
@@ -97,6 +107,16 @@ public:
     void setWindows(const WindowList& list) { windows_ = list; }
     WindowList& windows() { return windows_; }
     void setActivationRefused(bool refused) { activationRefused_ = refused; }
+    // The window with the focus; activate() moves the focus to its window
+    // unless activations are refused.
+    void setFocusedWindow(quint64 id) { focused_ = id; }
+    void setRefuseActivation(bool refuse) { refuseActivation_ = refuse; }
+    void setWindowRect(quint64 id, QRect r) { rects_[id] = r; }
+    // Another program holds this combination (portable text).
+    void setHotkeyTaken(const QString& keys) { taken_ = keys; }
+    // The agent presses the grabbed combination; false when none is grabbed.
+    bool pressHotkey();
+    QString grabbedHotkey() const { return grabbed_; }
 
     // The last device-pixel shape given to a window; empty when none was.
     QRegion windowShape(const QObject* window) const { return shapes_.value(window); }
@@ -129,6 +149,12 @@ private:
     QString clipboard_;
     WindowList windows_;
     bool activationRefused_ = false;
+    quint64 focused_ = 0;
+    bool refuseActivation_ = false;
+    QHash<quint64, QRect> rects_;
+    QString taken_;
+    QString grabbed_;
+    std::function<void()> hotkey_;
 };
 
 } // namespace rd

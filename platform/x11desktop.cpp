@@ -10,6 +10,7 @@
 #include <QLockFile>
 #include <QRegion>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QWidget>
@@ -208,6 +209,127 @@ int xtestPointer(Display* d) {
     return id;
 }
 
+// Errors of requests whose failure is an answer (a grab another program
+// holds, a window that went away), caught instead of ending the program
+// through Xlib's default handler. Only for requests on the connection given
+// to the constructor; the server is synchronised before and after.
+class TrapErrors {
+public:
+    explicit TrapErrors(Display* d) : d_(d) {
+        XSync(d_, False);
+        failed_ = false;
+        previous_ = XSetErrorHandler(&TrapErrors::handler);
+    }
+    ~TrapErrors() { XSetErrorHandler(previous_); }
+    TrapErrors(const TrapErrors&) = delete;
+    TrapErrors& operator=(const TrapErrors&) = delete;
+    // Waits for the server's answers; true when one of them was an error.
+    bool failed() {
+        XSync(d_, False);
+        return failed_;
+    }
+    int code() const { return code_; }
+
+private:
+    static int handler(Display*, XErrorEvent* e) {
+        failed_ = true;
+        code_ = e->error_code;
+        return 0;
+    }
+    Display* d_;
+    XErrorHandler previous_ = nullptr;
+    static inline bool failed_ = false;
+    static inline int code_ = 0;
+};
+
+// The X key symbol of a Qt key, or NoSymbol.
+KeySym keysymOf(int key) {
+    if (key >= Qt::Key_A && key <= Qt::Key_Z) return XK_a + (key - Qt::Key_A);
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F35) return XK_F1 + (key - Qt::Key_F1);
+    switch (key) {
+    case Qt::Key_Space:
+        return XK_space;
+    case Qt::Key_Return:
+        return XK_Return;
+    case Qt::Key_Enter:
+        return XK_KP_Enter;
+    case Qt::Key_Tab:
+        return XK_Tab;
+    case Qt::Key_Escape:
+        return XK_Escape;
+    case Qt::Key_Backspace:
+        return XK_BackSpace;
+    case Qt::Key_Insert:
+        return XK_Insert;
+    case Qt::Key_Delete:
+        return XK_Delete;
+    case Qt::Key_Home:
+        return XK_Home;
+    case Qt::Key_End:
+        return XK_End;
+    case Qt::Key_PageUp:
+        return XK_Prior;
+    case Qt::Key_PageDown:
+        return XK_Next;
+    case Qt::Key_Left:
+        return XK_Left;
+    case Qt::Key_Up:
+        return XK_Up;
+    case Qt::Key_Right:
+        return XK_Right;
+    case Qt::Key_Down:
+        return XK_Down;
+    case Qt::Key_Pause:
+        return XK_Pause;
+    case Qt::Key_Print:
+        return XK_Print;
+    case Qt::Key_Menu:
+        return XK_Menu;
+    default:
+        break;
+    }
+    // Printable Latin-1: the key symbol is the character's code.
+    if (key > 0x20 && key <= 0xff) return KeySym(key);
+    return NoSymbol;
+}
+
+// The modifier bit that Num Lock sets in this keyboard map (often Mod2).
+unsigned int numLockMask(Display* d) {
+    const KeyCode num = XKeysymToKeycode(d, XK_Num_Lock);
+    XModifierKeymap* mods = XGetModifierMapping(d);
+    if (!mods || !num) {
+        if (mods) XFreeModifiermap(mods);
+        return 0;
+    }
+    unsigned int mask = 0;
+    for (int m = 0; m < 8 && !mask; ++m)
+        for (int i = 0; i < mods->max_keypermod; ++i)
+            if (mods->modifiermap[m * mods->max_keypermod + i] == num) mask = 1u << m;
+    XFreeModifiermap(mods);
+    return mask;
+}
+
+Atom atom(Display* d, const char* name) {
+    return XInternAtom(d, name, False);
+}
+
+// The window a root property of type WINDOW names, or 0.
+Window rootWindowProperty(Display* d, const char* name) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    Window w = 0;
+    if (XGetWindowProperty(d, XDefaultRootWindow(d), atom(d, name), 0, 1, False, XA_WINDOW, &type,
+                           &format, &count, &after, &data) == Success &&
+        data) {
+        if (type == XA_WINDOW && format == 32 && count == 1)
+            w = static_cast<Window>(*reinterpret_cast<const unsigned long*>(data));
+        XFree(data);
+    }
+    return w;
+}
+
 } // namespace
 
 struct X11Desktop::Private {
@@ -271,9 +393,20 @@ struct X11Desktop::Private {
     int syntheticPending = 0; // clicks sent and not yet seen as presses
     QElapsedTimer syntheticSince;
 
+    // The hotkey lives on a connection of its own, read by the event loop.
+    Display* hotkey = nullptr;
+    std::unique_ptr<QSocketNotifier> hotkeyReader;
+    KeyCode hotkeyCode = 0;
+    unsigned int hotkeyMods = 0;
+    unsigned int hotkeyIgnored = 0; // Caps Lock and Num Lock
+    std::function<void()> hotkeyPressed;
+
     ~Private() {
         if (pressWatch && qGuiApp) qGuiApp->removeNativeEventFilter(pressWatch.get());
         restoreScratchKey();
+        releaseHotkey();
+        hotkeyReader.reset();
+        if (hotkey) XCloseDisplay(hotkey);
         if (input) XCloseDisplay(input);
     }
 
@@ -348,6 +481,44 @@ struct X11Desktop::Private {
         XIEventMask mask{XIAllMasterDevices, static_cast<int>(sizeof bits), bits};
         XISelectEvents(d, w, &mask, 1);
         XFlush(d);
+    }
+
+    // The four states of Caps Lock and Num Lock that a grab must cover.
+    std::vector<unsigned int> lockStates() const {
+        std::vector<unsigned int> out{0, LockMask};
+        if (hotkeyIgnored & ~LockMask) {
+            const unsigned int num = hotkeyIgnored & ~LockMask;
+            out.push_back(num);
+            out.push_back(num | LockMask);
+        }
+        return out;
+    }
+
+    void releaseHotkey() {
+        if (!hotkey || !hotkeyCode) return;
+        const Window root = XDefaultRootWindow(hotkey);
+        for (const unsigned int extra : lockStates())
+            XUngrabKey(hotkey, hotkeyCode, hotkeyMods | extra, root);
+        XFlush(hotkey);
+        hotkeyCode = 0;
+        hotkeyPressed = nullptr;
+    }
+
+    void readHotkeyEvents() {
+        bool pressed = false;
+        while (XPending(hotkey) > 0) {
+            XEvent e;
+            XNextEvent(hotkey, &e);
+            if (e.type == MappingNotify) XRefreshKeyboardMapping(&e.xmapping);
+            if (e.type == KeyPress && e.xkey.keycode == hotkeyCode &&
+                (e.xkey.state & ~hotkeyIgnored & 0xff) == hotkeyMods)
+                pressed = true;
+        }
+        // Key repeat while the combination is held gives one open, not many.
+        if (pressed && hotkeyPressed) {
+            auto run = hotkeyPressed;
+            QTimer::singleShot(0, qApp, run);
+        }
     }
 
     Display* connection() {
@@ -760,6 +931,132 @@ bool X11Desktop::setWindowShape(QWidget* window, const QRegion& devicePixels) {
                             Unsorted);
     XFlush(d);
     return true;
+}
+
+quint64 X11Desktop::focusedWindow() {
+    Display* d = d_->connection();
+    if (!d) return 0;
+    if (const Window active = rootWindowProperty(d, "_NET_ACTIVE_WINDOW")) return active;
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(d, &focus, &revert);
+    return focus == PointerRoot ? 0 : focus;
+}
+
+bool X11Desktop::focusIn(quint64 id) {
+    Display* d = d_->connection();
+    if (!d || !id) return false;
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(d, &focus, &revert);
+    const Window root = XDefaultRootWindow(d);
+    TrapErrors trap(d); // a window may go away while we walk up
+    for (Window w = focus; w && w != PointerRoot && w != root;) {
+        if (w == id) return true;
+        Window r = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int n = 0;
+        if (!XQueryTree(d, w, &r, &parent, &children, &n)) break;
+        if (children) XFree(children);
+        w = parent;
+    }
+    return false;
+}
+
+void X11Desktop::activate(quint64 id) {
+    Display* d = d_->connection();
+    if (!d || !id) return;
+    const Window w = static_cast<Window>(id);
+    if (rootWindowProperty(d, "_NET_SUPPORTING_WM_CHECK")) {
+        // Source 2 (a pager, acting for the user): window managers honour it
+        // without their focus-stealing prevention.
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = w;
+        e.xclient.message_type = atom(d, "_NET_ACTIVE_WINDOW");
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = 2;
+        e.xclient.data.l[1] = CurrentTime;
+        XSendEvent(d, XDefaultRootWindow(d), False,
+                   SubstructureRedirectMask | SubstructureNotifyMask, &e);
+        XFlush(d);
+        return;
+    }
+    TrapErrors trap(d); // an unmapped window cannot take the focus
+    XRaiseWindow(d, w);
+    XSetInputFocus(d, w, RevertToParent, CurrentTime);
+    trap.failed();
+}
+
+QRect X11Desktop::windowRect(quint64 id) {
+    Display* d = d_->connection();
+    if (!d || !id) return {};
+    TrapErrors trap(d);
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(d, static_cast<Window>(id), &a)) return {};
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(d, static_cast<Window>(id), XDefaultRootWindow(d), 0, 0, &x, &y, &child);
+    if (trap.failed()) return {};
+    return QRect(x, y, a.width, a.height);
+}
+
+bool X11Desktop::grabHotkey(const QKeySequence& keys, std::function<void()> pressed,
+                            QString* reason) {
+    ungrabHotkey();
+    auto fail = [reason](const QString& why) {
+        if (reason) *reason = why;
+        return false;
+    };
+    if (keys.count() != 1) return fail(QStringLiteral("it is not one key combination"));
+    const QKeyCombination combo = keys[0];
+    const KeySym sym = keysymOf(combo.key());
+    if (sym == NoSymbol) return fail(QStringLiteral("this program cannot grab that key"));
+
+    if (!d_->hotkey) {
+        Display* qt = qtDisplay();
+        if (!qt) return fail(QStringLiteral("there is no X display"));
+        d_->hotkey = XOpenDisplay(XDisplayString(qt));
+        if (!d_->hotkey) return fail(QStringLiteral("the X display cannot be opened"));
+        Private* p = d_.get();
+        d_->hotkeyReader =
+            std::make_unique<QSocketNotifier>(ConnectionNumber(d_->hotkey), QSocketNotifier::Read);
+        QObject::connect(d_->hotkeyReader.get(), &QSocketNotifier::activated,
+                         d_->hotkeyReader.get(), [p] { p->readHotkeyEvents(); });
+    }
+    Display* d = d_->hotkey;
+    const KeyCode code = XKeysymToKeycode(d, sym);
+    if (!code) return fail(QStringLiteral("the keyboard has no such key"));
+
+    unsigned int mods = 0;
+    const Qt::KeyboardModifiers m = combo.keyboardModifiers();
+    if (m & Qt::ControlModifier) mods |= ControlMask;
+    if (m & Qt::ShiftModifier) mods |= ShiftMask;
+    if (m & Qt::AltModifier) mods |= Mod1Mask;
+    if (m & Qt::MetaModifier) mods |= Mod4Mask;
+
+    d_->hotkeyCode = code;
+    d_->hotkeyMods = mods;
+    d_->hotkeyIgnored = LockMask | numLockMask(d);
+    const Window root = XDefaultRootWindow(d);
+    bool taken = false;
+    {
+        TrapErrors trap(d);
+        for (const unsigned int extra : d_->lockStates())
+            XGrabKey(d, code, mods | extra, root, False, GrabModeAsync, GrabModeAsync);
+        taken = trap.failed();
+    }
+    if (taken) {
+        d_->releaseHotkey(); // the combinations that did succeed
+        return fail(QStringLiteral("another program holds it"));
+    }
+    d_->hotkeyPressed = std::move(pressed);
+    XFlush(d);
+    return true;
+}
+
+void X11Desktop::ungrabHotkey() {
+    d_->releaseHotkey();
 }
 
 } // namespace rd

@@ -45,6 +45,7 @@ struct Harness {
         prog->endRun = [this](int) { ++endCalls; };
         prog->tellAgent = [this](const QString& m) { notices << m; };
         prog->showHint = [this](QPoint, const QString& m) { hints << m; };
+        prog->settingsFile = dir.file(QStringLiteral("Replydeck.conf"));
     }
 
     // Start-up, then the splash's eleven ticks: the panel is shown.

@@ -1,0 +1,120 @@
+#include "app/control.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLocalSocket>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace rd {
+
+namespace {
+
+constexpr qint64 MaxRequest = 64 * 1024;
+
+// The peer's user id from the kernel; the runtime folder is private already,
+// but a socket elsewhere (no XDG_RUNTIME_DIR) may be reachable by others.
+bool sameUser(const QLocalSocket* socket) {
+    ucred cred{};
+    socklen_t len = sizeof cred;
+    const int fd = int(socket->socketDescriptor());
+    return fd >= 0 && getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 &&
+           cred.uid == getuid();
+}
+
+void answer(QLocalSocket* socket, const QString& line) {
+    socket->write(line.toUtf8() + '\n');
+    socket->flush();
+    socket->disconnectFromServer();
+}
+
+} // namespace
+
+ControlServer::ControlServer(QObject* parent) : QObject(parent) {
+    server_.setSocketOptions(QLocalServer::UserAccessOption);
+    connect(&server_, &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket* s = server_.nextPendingConnection())
+            serve(s);
+    });
+}
+
+ControlServer::~ControlServer() {
+    server_.close();
+}
+
+QString ControlServer::socketPath() {
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (dir.isEmpty()) dir = QDir::tempPath();
+    return QDir(dir).filePath(QStringLiteral("replydeck.sock"));
+}
+
+void ControlServer::addCommand(const QString& name, Handler handler) {
+    commands_.insert(name, std::move(handler));
+}
+
+bool ControlServer::listen(QString* error) {
+    const QString path = socketPath();
+    if (server_.listen(path)) return true;
+    // We hold the one-copy lock, so whatever lies there belongs to no one.
+    QLocalServer::removeServer(path);
+    if (server_.listen(path)) return true;
+    if (error) *error = server_.errorString();
+    return false;
+}
+
+void ControlServer::serve(QLocalSocket* socket) {
+    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    if (!sameUser(socket)) {
+        socket->abort();
+        return;
+    }
+    auto handle = [this, socket] {
+        if (!socket->canReadLine()) {
+            if (socket->bytesAvailable() > MaxRequest)
+                answer(socket, QStringLiteral("error too long"));
+            return;
+        }
+        const QString line = QString::fromUtf8(socket->readLine(MaxRequest)).trimmed();
+        const qsizetype space = line.indexOf(QLatin1Char(' '));
+        const QString name = space < 0 ? line : line.left(space);
+        const QString argument = space < 0 ? QString() : line.mid(space + 1);
+        const auto it = commands_.constFind(name);
+        if (it == commands_.constEnd()) {
+            answer(socket, QStringLiteral("error unknown command"));
+            return;
+        }
+        const QString why = (*it)(argument);
+        answer(socket, why.isEmpty() ? QStringLiteral("ok") : QStringLiteral("error ") + why);
+    };
+    connect(socket, &QLocalSocket::readyRead, socket, handle);
+    // The request may have arrived with the connection.
+    QTimer::singleShot(0, socket, handle);
+}
+
+bool sendRequest(const QString& line, QString* answer, int timeoutMs) {
+    QLocalSocket socket;
+    QElapsedTimer clock;
+    clock.start();
+    socket.connectToServer(ControlServer::socketPath());
+    if (!socket.waitForConnected(timeoutMs)) {
+        if (answer) *answer = socket.errorString();
+        return false;
+    }
+    socket.write(line.toUtf8() + '\n');
+    socket.flush();
+    while (!socket.canReadLine()) {
+        const int left = timeoutMs - int(clock.elapsed());
+        if (left <= 0 || !socket.waitForReadyRead(left)) {
+            if (answer) *answer = QStringLiteral("no answer");
+            return false;
+        }
+    }
+    const QString reply = QString::fromUtf8(socket.readLine()).trimmed();
+    if (answer) *answer = reply;
+    return reply == QLatin1String("ok");
+}
+
+} // namespace rd

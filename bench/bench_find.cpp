@@ -1,0 +1,139 @@
+// The find window's costs: the pinyin of every phrase at start-up (worker
+// thread), one keystroke's search over the 250 phrases and over 25,000
+// generated ones, opening the window (headless: from the hotkey's handler to
+// a shown window), and the memory the feature adds.
+#include "app/bl.h"
+#include "find/finder.h"
+#include "find/findform.h"
+#include "find/search.h"
+#include "support/harness.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+using namespace rd;
+
+namespace {
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+double msSince(const QElapsedTimer& t) {
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+long rssKiB() {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toLong();
+    return -1;
+}
+
+// What an agent types, one keystroke at a time.
+const QStringList Typed = {QStringLiteral("xiexie"), QStringLiteral("fahuo ems"),
+                           QStringLiteral("nh"),     QStringLiteral("yigongshi"),
+                           QStringLiteral("kuaidi"), QStringLiteral("谢谢"),
+                           QStringLiteral("zhekou"), QStringLiteral("st")};
+
+// Median time of one keystroke's search (every prefix of every typed query).
+double keystrokeMs(const std::vector<find::Phrase>& phrases, int repeats, int* matches = nullptr) {
+    std::vector<double> ms;
+    auto none = [](const QString&) { return 0; };
+    int total = 0;
+    for (int r = 0; r < repeats; ++r)
+        for (const QString& q : Typed)
+            for (qsizetype n = 1; n <= q.size(); ++n) {
+                const QString prefix = q.left(n);
+                QElapsedTimer t;
+                t.start();
+                const QList<int> hits = find::search(phrases, prefix, none);
+                ms.push_back(msSince(t));
+                total += int(hits.size());
+            }
+    if (matches) *matches = total;
+    return median(ms);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+
+    // ICU's transliterator, built once: the first-ever cost.
+    const long bare = rssKiB();
+    QElapsedTimer t;
+    t.start();
+    auto warm = std::make_unique<find::Pinyin>();
+    const double icuCold = msSince(t);
+    warm->spell(QStringLiteral("你好"));
+    const long icuKiB = rssKiB() - bare;
+    warm.reset();
+    t.restart();
+    { find::Pinyin again; }
+    const double icuWarm = msSince(t);
+
+    test::Harness h;
+    t.restart();
+    h.startToPanel();
+    const double startMs = msSince(t);
+    find::Finder& finder = *h.prog->finder;
+    finder.waitForPinyin();
+    const std::vector<find::Phrase> phrases = finder.phrases();
+    std::size_t spelled = 0;
+    for (const auto& p : phrases)
+        spelled += p.spelling.bytes() + std::size_t(p.text.size() + p.folded.size()) * 2;
+
+    std::printf("pinyin of %zu phrases at start-up: %.1f ms on the worker thread "
+                "(ICU transliterator %.1f ms the first time, %.1f ms after)\n",
+                phrases.size(), finder.pinyinStartMs(), icuCold, icuWarm);
+    std::printf("start-up to the shown panel with the worker running: %.1f ms\n", startMs);
+
+    int hits = 0;
+    std::printf("one keystroke over %zu phrases: median %.4f ms\n", phrases.size(),
+                keystrokeMs(phrases, 50, &hits));
+
+    // 25,000 phrases: the defaults again and again, each made different.
+    find::Pinyin py;
+    std::vector<find::Phrase> many;
+    many.reserve(25000);
+    for (int i = 0; many.size() < 25000; ++i) {
+        const find::Phrase& p = phrases[std::size_t(i) % phrases.size()];
+        const qsizetype cut = p.text.size() > 4 ? i % (p.text.size() / 2) : 0;
+        const QString text = p.text.mid(cut) + p.text.left(cut) + QString::number(i);
+        many.push_back({1 + i % 5, 1 + i % 30, text, text.toCaseFolded(), py.spell(text)});
+    }
+    std::size_t spelledMany = 0;
+    for (const auto& p : many)
+        spelledMany += p.spelling.bytes() + std::size_t(p.text.size() + p.folded.size()) * 2;
+    std::printf("one keystroke over %zu phrases: median %.3f ms\n", many.size(),
+                keystrokeMs(many, 3));
+
+    // Opening: the hotkey's handler to a shown window with its first list.
+    std::vector<double> opens;
+    for (int i = 0; i < 30; ++i) {
+        QElapsedTimer o;
+        o.start();
+        h.desk.pressHotkey();
+        QCoreApplication::processEvents();
+        opens.push_back(msSince(o));
+        finder.close(false);
+        QCoreApplication::processEvents();
+    }
+    std::printf("open the find window (headless): median %.2f ms, first %.2f ms\n", median(opens),
+                opens.front());
+    std::printf("memory: %zu KiB for the 250 prepared phrases, %zu KiB for the 25,000; "
+                "ICU's transliterator and data +%ld KiB resident\n",
+                spelled / 1024, spelledMany / 1024, icuKiB);
+    return hits > 0 ? 0 : 1;
+}

@@ -1,0 +1,178 @@
+#include "find/counts.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <climits>
+
+namespace rd::find {
+
+namespace {
+
+const QByteArray Header = QByteArrayLiteral("Replydeck counts 1");
+
+QString escaped(const QString& s) {
+    QString out;
+    out.reserve(s.size());
+    for (const QChar c : s) {
+        switch (c.unicode()) {
+        case '\\':
+            out += QLatin1String("\\\\");
+            break;
+        case '\t':
+            out += QLatin1String("\\t");
+            break;
+        case '\n':
+            out += QLatin1String("\\n");
+            break;
+        case '\r':
+            out += QLatin1String("\\r");
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+bool unescaped(const QString& s, QString* out) {
+    out->clear();
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s[i] != QLatin1Char('\\')) {
+            *out += s[i];
+            continue;
+        }
+        if (++i == s.size()) return false;
+        switch (s[i].unicode()) {
+        case '\\':
+            *out += QLatin1Char('\\');
+            break;
+        case 't':
+            *out += QLatin1Char('\t');
+            break;
+        case 'n':
+            *out += QLatin1Char('\n');
+            break;
+        case 'r':
+            *out += QLatin1Char('\r');
+            break;
+        default:
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+Counts::Counts(QString path) : path_(std::move(path)) {}
+
+int Counts::count(const QString& text) const {
+    auto it = entries_.constFind(text);
+    return it == entries_.constEnd() ? 0 : it->count;
+}
+
+void Counts::add(const QString& text) {
+    if (text.isEmpty()) return;
+    Entry& e = entries_[text];
+    if (e.count < INT_MAX) ++e.count;
+    dirty_ = true;
+}
+
+QStringList Counts::lastValues(const QString& text) const {
+    return entries_.value(text).values;
+}
+
+void Counts::setLastValues(const QString& text, const QStringList& values) {
+    if (text.isEmpty()) return;
+    Entry& e = entries_[text];
+    if (e.values == values) return;
+    e.values = values;
+    dirty_ = true;
+}
+
+void Counts::retain(const std::function<bool(const QString&)>& keep) {
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if (keep(it.key())) {
+            ++it;
+        } else {
+            it = entries_.erase(it);
+            dirty_ = true;
+        }
+    }
+}
+
+QByteArray Counts::serialise() const {
+    // Sorted, so that the file reads the same for the same counts.
+    QStringList texts = entries_.keys();
+    std::sort(texts.begin(), texts.end());
+    QString out = QString::fromLatin1(Header) + QLatin1Char('\n');
+    for (const QString& t : texts) {
+        const Entry& e = entries_[t];
+        out += QString::number(e.count) + QLatin1Char('\t') + escaped(t);
+        for (const QString& v : e.values)
+            out += QLatin1Char('\t') + escaped(v);
+        out += QLatin1Char('\n');
+    }
+    return out.toUtf8();
+}
+
+bool Counts::parse(const QByteArray& bytes) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(bytes);
+    if (utf8.hasError()) return false;
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (lines.isEmpty() || lines.first() != QLatin1String(Header)) return false;
+    if (lines.last().isEmpty()) lines.removeLast();
+
+    QHash<QString, Entry> read;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QStringList fields = lines[i].split(QLatin1Char('\t'));
+        if (fields.size() < 2) return false;
+        bool ok = false;
+        const int n = fields[0].toInt(&ok);
+        if (!ok || n < 0 || fields[0].startsWith(QLatin1Char('+'))) return false;
+        Entry e;
+        e.count = n;
+        QString phrase;
+        if (!unescaped(fields[1], &phrase) || phrase.isEmpty()) return false;
+        for (qsizetype f = 2; f < fields.size(); ++f) {
+            QString v;
+            if (!unescaped(fields[f], &v)) return false;
+            e.values << v;
+        }
+        read.insert(phrase, e);
+    }
+    entries_ = std::move(read);
+    return true;
+}
+
+bool Counts::load() {
+    entries_.clear();
+    dirty_ = false;
+    QFile f(path_);
+    if (!f.exists()) return true;
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const bool ok = parse(f.readAll());
+    if (!ok) entries_.clear();
+    return ok;
+}
+
+bool Counts::save(QString* error, const std::function<void()>& beforeRename) {
+    QSaveFile f(path_);
+    const QByteArray bytes = serialise();
+    bool ok = f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.flush();
+    if (ok && beforeRename) beforeRename();
+    ok = ok && f.commit();
+    if (!ok) {
+        if (error) *error = f.errorString();
+        f.cancelWriting();
+        return false;
+    }
+    dirty_ = false;
+    return true;
+}
+
+} // namespace rd::find

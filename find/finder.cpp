@@ -1,0 +1,248 @@
+#include "find/finder.h"
+
+#include "app/bl.h"
+#include "app/notices.h"
+#include "app/program.h"
+#include "find/findform.h"
+
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QKeySequence>
+#include <QSet>
+#include <QSettings>
+
+namespace rd::find {
+
+namespace {
+constexpr int FocusPollMs = 20;
+constexpr int FocusWaitTicks = 100; // 2 s
+constexpr int SaveDelayMs = 1000;
+const QString DefaultHotkey = QStringLiteral("Ctrl+Alt+Space");
+constexpr int BadgeWidthPx = 20;
+constexpr int BadgeMarginPx = 4;
+
+// The texts of every slot that holds a phrase, as the rows show them.
+template <class Visit> void eachPhrase(const store::Store& s, Visit visit) {
+    auto& store = const_cast<store::Store&>(s);
+    for (int set = 1; set <= 6; ++set) {
+        const int last = set == 6 ? 100 : 30;
+        const store::PhraseTable& table = store.table(set);
+        for (int slot = 1; slot <= last; ++slot) {
+            const QString text = store::shown(table[slot]);
+            if (!text.isEmpty()) visit(set, slot, text);
+        }
+    }
+}
+} // namespace
+
+Finder::Finder(Program& p) : prog(p), counts_(p.store.DataDir + QLatin1String(Counts::FileName)) {
+    focusTimer.setInterval(FocusPollMs);
+    connect(&focusTimer, &QTimer::timeout, this, &Finder::focusTick);
+    saveTimer.setSingleShot(true);
+    saveTimer.setInterval(SaveDelayMs);
+    connect(&saveTimer, &QTimer::timeout, this, &Finder::saveTick);
+    prog.phraseSent = [this](const QString& text) { counted(text); };
+}
+
+Desktop& Finder::desk() {
+    return prog.desk;
+}
+
+Finder::~Finder() {
+    stop();
+    prog.phraseSent = nullptr;
+}
+
+void Finder::start(bool openWhenShown) {
+    if (!counts_.load())
+        qWarning("Replydeck: %s is damaged; the send counts start again from zero",
+                 qPrintable(counts_.path()));
+
+    // The texts are copied for the worker; the tables stay the main thread's.
+    QStringList texts;
+    eachPhrase(prog.store,
+               [&](int, int, const QString& t) { texts << QString(t.constData(), t.size()); });
+    worker_ = std::async(std::launch::async, [texts] {
+        QElapsedTimer clock;
+        clock.start();
+        Prepared out;
+        out.pinyin = std::make_unique<Pinyin>();
+        for (const QString& t : texts)
+            if (!out.spellings.contains(t)) out.spellings.insert(t, out.pinyin->spell(t));
+        out.ms = double(clock.nsecsElapsed()) / 1e6;
+        return out;
+    });
+
+    grabHotkey();
+
+    openWhenShown_ = openWhenShown;
+    if (openWhenShown_) {
+        BlForm& bl = prog.bl();
+        if (bl.isVisible()) {
+            openWhenShown_ = false;
+            open();
+        } else {
+            bl.installEventFilter(this);
+        }
+    }
+}
+
+bool Finder::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Show && openWhenShown_ && watched == prog.bl.get()) {
+        openWhenShown_ = false;
+        watched->removeEventFilter(this);
+        QTimer::singleShot(0, this, &Finder::open);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+QString Finder::hotkeyText() const {
+    QSettings settings(prog.settingsFile, QSettings::IniFormat);
+    return settings.value(QStringLiteral("hotkey"), DefaultHotkey).toString().trimmed();
+}
+
+void Finder::grabHotkey() {
+    const QString text = hotkeyText();
+    if (text.isEmpty()) return; // the agent switched the hotkey off
+    const QKeySequence keys = QKeySequence::fromString(text, QKeySequence::PortableText);
+    const bool valid = keys.count() == 1 && keys[0].key() != Qt::Key_unknown && keys[0].key() != 0;
+    QString reason = tr("it is not a key combination");
+    if (valid && prog.desk.grabHotkey(
+                     keys, [this] { open(); }, &reason))
+        return;
+    const QString message =
+        tr("The find window's hotkey %1 cannot be used: %2. Replydeck runs on without it. "
+           "Choose another key with the setting \"hotkey\" in %3, or bind a shortcut of your "
+           "desktop to the command \"replydeck --find\".")
+            .arg(text, reason, prog.settingsFile);
+    qWarning("Replydeck: %s", qPrintable(message));
+    if (prog.tellAgent) prog.tellAgent(message);
+}
+
+void Finder::stop() {
+    if (stopped_) return;
+    stopped_ = true;
+    focusTimer.stop();
+    saveTimer.stop();
+    prog.desk.ungrabHotkey();
+    if (window_) {
+        window_->hide();
+        delete window_;
+        window_ = nullptr;
+    }
+    if (counts_.dirty()) saveTick();
+}
+
+void Finder::waitForPinyin() {
+    if (!worker_.valid()) return;
+    Prepared done = worker_.get();
+    pinyin_ = std::move(done.pinyin);
+    for (auto it = done.spellings.begin(); it != done.spellings.end(); ++it)
+        spellings_.insert(it.key(), std::move(it.value()));
+    pinyinMs_ = done.ms;
+}
+
+const std::vector<Phrase>& Finder::phrases() {
+    // The start-up spelling finishes long before an agent's first search; if
+    // not, this waits for it.
+    waitForPinyin();
+    if (!pinyin_) pinyin_ = std::make_unique<Pinyin>();
+    phrases_.clear();
+    eachPhrase(prog.store, [&](int set, int slot, const QString& text) {
+        auto it = spellings_.constFind(text);
+        // A phrase saved since start-up is spelled once, here.
+        if (it == spellings_.constEnd()) it = spellings_.insert(text, pinyin_->spell(text));
+        phrases_.push_back({set, slot, text, text.toCaseFolded(), *it});
+    });
+    return phrases_;
+}
+
+QList<int> Finder::search(const QString& query) {
+    return find::search(phrases_, query, [this](const QString& t) { return counts_.count(t); });
+}
+
+void Finder::open() {
+    if (stopped_ || prog.ended) return;
+    if (!window_) window_ = new FindForm(*this);
+    if (window_->isVisible()) {
+        window_->raise();
+        prog.desk.activate(window_->winId());
+        return;
+    }
+    focusTimer.stop(); // a paste still waiting for the focus is given up
+    previous_ = prog.desk.focusedWindow();
+    phrases();
+    window_->present(prog.desk.cursorPos());
+}
+
+void Finder::close(bool giveFocusBack) {
+    if (window_ && window_->isVisible()) window_->hide();
+    if (giveFocusBack && previous_) prog.desk.activate(previous_);
+}
+
+void Finder::send(const QString& text) {
+    const quint64 target = previous_;
+    close(true);
+    if (text.isEmpty()) return;
+    BlForm& bl = prog.bl();
+    if (prog.store.SendMode == 1) {
+        // No click to wait for: the agent was typing in that window. A panel
+        // send still waiting for a click would paste this phrase a second
+        // time there, so that wait ends.
+        bl.TimIF->SetEnabled(false);
+        prog.desk.clipboardClear();
+        prog.desk.clipboardSetText(text);
+        showBadge(target);
+        counted(text);
+        focusTarget_ = target;
+        focusTicks_ = 0;
+        if (target) focusTimer.start();
+        return;
+    }
+    // The automatic send (and a copy alone for any other mode) is the panel's.
+    const QRect r = prog.desk.windowRect(target);
+    const QPoint at =
+        r.isEmpty() ? prog.desk.cursorPos()
+                    : QPoint(r.right() + 1 - BadgeWidthPx - BadgeMarginPx, r.top() + BadgeMarginPx);
+    bl.SendPhrase(text, forms::pixelsToTwips(at.x()), forms::pixelsToTwips(at.y()));
+}
+
+void Finder::showBadge(quint64 window) {
+    const QRect r = prog.desk.windowRect(window);
+    const QPoint at =
+        r.isEmpty() ? prog.desk.cursorPos()
+                    : QPoint(r.right() + 1 - BadgeWidthPx - BadgeMarginPx, r.top() + BadgeMarginPx);
+    OkForm& badge = prog.ok();
+    badge.Move(forms::pixelsToTwips(at.x()), forms::pixelsToTwips(at.y()));
+    prog.ok.Show();
+    badge.Tim->SetEnabled(true);
+}
+
+void Finder::focusTick() {
+    if (prog.desk.focusIn(focusTarget_)) {
+        focusTimer.stop();
+        prog.desk.sendCtrlV();
+        return;
+    }
+    // The window went away or never took the focus back: the phrase stays on
+    // the clipboard for a paste by hand.
+    if (++focusTicks_ >= FocusWaitTicks) focusTimer.stop();
+}
+
+void Finder::counted(const QString& text) {
+    counts_.add(text);
+    if (!saveTimer.isActive() && !stopped_) saveTimer.start();
+}
+
+void Finder::saveTick() {
+    // Texts no phrase holds any more (edited away) are dropped.
+    QSet<QString> current;
+    eachPhrase(prog.store, [&](int, int, const QString& t) { current.insert(t); });
+    counts_.retain([&](const QString& t) { return current.contains(t); });
+    QString error;
+    if (!counts_.save(&error))
+        qWarning("Replydeck: the send counts were not stored in %s: %s", qPrintable(counts_.path()),
+                 qPrintable(error));
+}
+
+} // namespace rd::find

@@ -1,0 +1,737 @@
+// Finding a phrase from the keyboard: matching and order over the default
+// phrases, blanks and their filling, the counts file, the hotkey, and the
+// find window's sends on the recording desktop.
+#include "app/bl.h"
+#include "app/notices.h"
+#include "find/blanks.h"
+#include "find/counts.h"
+#include "find/finder.h"
+#include "find/findform.h"
+#include "find/search.h"
+#include "library/blb.h"
+#include "support/harness.h"
+
+#include <QLineEdit>
+#include <QSettings>
+#include <QtTest>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace rd;
+using rd::test::Harness;
+
+namespace {
+
+constexpr quint64 ChatWindow = 0x2a00007; // the window the agent was typing in
+constexpr QPoint Point1{300, 400};
+constexpr QPoint Point2{520, 430};
+
+// The default phrases of sets 1..5 and the library, as the find window has them.
+struct Defaults {
+    Harness h;
+    find::Finder* finder = nullptr;
+    Defaults() {
+        h.startToPanel();
+        finder = h.prog->finder.get();
+    }
+    QStringList texts(const QString& query) {
+        const auto& phrases = finder->phrases();
+        QStringList out;
+        for (int i : finder->search(query))
+            out << phrases[std::size_t(i)].text;
+        return out;
+    }
+};
+
+find::Phrase phrase(find::Pinyin& py, int set, int slot, const QString& text) {
+    return {set, slot, text, text.toCaseFolded(), py.spell(text)};
+}
+
+// A program whose find window is open over the chat program.
+struct Open {
+    Harness h;
+    find::Finder* finder = nullptr;
+    find::FindForm* window = nullptr;
+
+    explicit Open(std::int32_t sendMode) {
+        h.startToPanel();
+        store::Store& s = h.prog->store;
+        s.SendMode = sendMode;
+        s.Point1X = Point1.x();
+        s.Point1Y = Point1.y();
+        s.Point2X = Point2.x();
+        s.Point2Y = Point2.y();
+        finder = h.prog->finder.get();
+        h.prog->bl().TimHD->SetEnabled(false);
+        h.desk.setFocusedWindow(ChatWindow);
+        h.desk.setWindowRect(ChatWindow, QRect(100, 200, 600, 400));
+        h.desk.placeCursor(QPoint(640, 480));
+        h.desk.clear();
+        h.desk.pressHotkey();
+        window = finder->window();
+    }
+    void type(const QString& query) { window->setQuery(query); }
+    // The window gives the focus back, and the poll for it runs.
+    void waitForFocus(int ticks = 1) {
+        for (int i = 0; i < ticks; ++i)
+            if (finder->focusTimer.isActive()) finder->focusTick();
+    }
+    QStringList pastes() const {
+        QStringList out;
+        for (const auto& p : h.desk.pastes())
+            out << p.text;
+        return out;
+    }
+};
+
+} // namespace
+
+class TstFind : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        find::Pinyin py;
+        QVERIFY2(py.available(), "ICU has no Han-Latin transliterator");
+    }
+
+    // ------------------------------------------------------------- spelling
+    void readings_data() {
+        QTest::addColumn<QString>("character");
+        QTest::addColumn<QStringList>("expected"); // each of these is among them
+        QTest::newRow("plain") << "发" << QStringList{"fa"};
+        QTest::newRow("u-umlaut both ways") << "绿" << QStringList{"lu", "lv"};
+        QTest::newRow("two readings: xing and hang") << "行" << QStringList{"xing", "hang"};
+        QTest::newRow("two readings: zhang and chang") << "长" << QStringList{"zhang", "chang"};
+        QTest::newRow("latin letter") << "E" << QStringList{"e"};
+        QTest::newRow("full-width letter") << "Ｍ" << QStringList{"m"};
+        QTest::newRow("digit") << "5" << QStringList{"5"};
+    }
+    void readings() {
+        QFETCH(QString, character);
+        QFETCH(QStringList, expected);
+        find::Pinyin py;
+        QStringList got;
+        for (const auto& r : py.readings(character.toUcs4().first()))
+            got << QString::fromStdString(r);
+        for (const QString& e : expected)
+            QVERIFY2(got.contains(e), qPrintable(got.join(',')));
+    }
+
+    void punctuationHasNoSpelling() {
+        find::Pinyin py;
+        QVERIFY(py.readings(U'！').empty());
+        QVERIFY(py.readings(U'×').empty());
+    }
+
+    // ---------------------------------------------------- matching and order
+    void firstMatch_data() {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("first");
+        QTest::newRow("initials") << "nh"
+                                  << "你好！";
+        QTest::newRow("full pinyin") << "xiexie"
+                                     << "谢谢！";
+        QTest::newRow("syllables as words") << "xie xie"
+                                            << "谢谢！";
+        QTest::newRow("Chinese substring") << "谢谢"
+                                           << "谢谢！";
+        QTest::newRow("syllable and initial mixed") << "xiex"
+                                                    << "谢谢！";
+    }
+    void firstMatch() {
+        QFETCH(QString, query);
+        QFETCH(QString, first);
+        Defaults d;
+        const QStringList got = d.texts(query);
+        QVERIFY2(!got.isEmpty(), "no match");
+        QCOMPARE(got.first(), first);
+    }
+
+    void everyPhraseWithFahuo_data() {
+        QTest::addColumn<QString>("query");
+        QTest::newRow("initials") << "fh";
+        QTest::newRow("full") << "fahuo";
+        QTest::newRow("two words") << "fa huo";
+        QTest::newRow("Chinese") << "发货";
+    }
+    void everyPhraseWithFahuo() {
+        QFETCH(QString, query);
+        Defaults d;
+        const QStringList got = d.texts(query);
+        int holding = 0;
+        for (const auto& p : d.finder->phrases()) {
+            if (!p.text.contains(QStringLiteral("发货"))) continue;
+            ++holding;
+            QVERIFY2(got.contains(p.text), qPrintable(p.text));
+        }
+        QVERIFY(holding >= 3);
+        if (!query.contains(QLatin1Char(' ')) && query != QLatin1String("fh")) {
+            // In one word the syllables must follow each other: 发 then 货.
+            for (const QString& t : got)
+                QVERIFY2(t.contains(QStringLiteral("发货")), qPrintable(t));
+        }
+    }
+
+    void latinIsCaseInsensitive() {
+        Defaults d;
+        const QStringList lower = d.texts(QStringLiteral("ems"));
+        QCOMPARE(d.texts(QStringLiteral("EMS")), lower);
+        QCOMPARE(d.texts(QStringLiteral("Ems")), lower);
+        int holding = 0;
+        for (const auto& p : d.finder->phrases())
+            if (p.text.contains(QStringLiteral("EMS"))) {
+                ++holding;
+                QVERIFY(lower.contains(p.text));
+            }
+        QCOMPARE(holding, 2);
+    }
+
+    void mixedQueryNarrows() {
+        Defaults d;
+        // Pinyin and Latin in one query: every word must match.
+        const QStringList got = d.texts(QStringLiteral("shentong ems"));
+        QCOMPARE(got, QStringList{QStringLiteral(
+                          "申通不可以到达的地区，我们一般改发为EMS，但是需要您补一下邮费哦。")});
+        const QStringList initials = d.texts(QStringLiteral("st EMS"));
+        QVERIFY(initials.contains(got.first()));
+        QVERIFY(initials.size() < d.texts(QStringLiteral("st")).size());
+    }
+
+    void nothingMatches() {
+        Defaults d;
+        QVERIFY(d.texts(QStringLiteral("qqqqqq")).isEmpty());
+        QVERIFY(d.texts(QStringLiteral("xiexie zzzzz")).isEmpty());
+        QVERIFY(d.texts(QStringLiteral("不存在的话")).isEmpty());
+    }
+
+    void emptyPhrasesNeverShow() {
+        Defaults d;
+        const QStringList all = d.texts(QString());
+        QVERIFY(!all.isEmpty());
+        for (const QString& t : all)
+            QVERIFY(!t.trimmed().isEmpty());
+        // The library's three sample rows are there, the 97 empty ones not.
+        int library = 0;
+        for (const auto& p : d.finder->phrases())
+            library += p.set == 6 ? 1 : 0;
+        QCOMPARE(library, 3);
+    }
+
+    void otherReadingsMatch_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("query");
+        QTest::newRow("yinhang") << "开户银行"
+                                 << "yinhang";
+        QTest::newRow("yinxing too") << "开户银行"
+                                     << "yinxing";
+        QTest::newRow("changdu") << "长度"
+                                 << "changdu";
+        QTest::newRow("lv") << "绿色"
+                            << "lvse";
+        QTest::newRow("lu") << "绿色"
+                            << "luse";
+        QTest::newRow("across Latin") << "EMS快递"
+                                      << "emskd";
+    }
+    void otherReadingsMatch() {
+        QFETCH(QString, text);
+        QFETCH(QString, query);
+        find::Pinyin py;
+        QVERIFY(find::matchWord(phrase(py, 1, 1, text), query) != find::Match::None);
+    }
+
+    void order() {
+        // Most sent, then starting with the match, then shorter, then set and row.
+        find::Pinyin py;
+        std::vector<find::Phrase> ps{
+            phrase(py, 2, 5, QStringLiteral("请问您好吗")),       // 0: inside, long
+            phrase(py, 1, 9, QStringLiteral("您好，亲")),         // 1: start, 4
+            phrase(py, 6, 1, QStringLiteral("您好！")),           // 2: start, 3, library
+            phrase(py, 1, 3, QStringLiteral("您好啊")),           // 3: start, 3, set 1
+            phrase(py, 3, 7, QStringLiteral("你好呀，很久没见")), // 4: start, long
+            phrase(py, 4, 2, QStringLiteral("谢谢")),             // 5: no match
+        };
+        auto none = [](const QString&) { return 0; };
+        QCOMPARE(find::search(ps, QStringLiteral("nh"), none), (QList<int>{3, 2, 1, 4, 0}));
+        auto sent = [](const QString& t) { return t == QStringLiteral("请问您好吗") ? 2 : 0; };
+        QCOMPARE(find::search(ps, QStringLiteral("nh"), sent), (QList<int>{0, 3, 2, 1, 4}));
+        QCOMPARE(find::search(ps, QStringLiteral("nh zzz"), none), QList<int>{});
+    }
+
+    void places() {
+        QCOMPARE(find::place(3, 12), QStringLiteral("3-12"));
+        QCOMPARE(find::place(6, 45), QStringLiteral("备-45"));
+    }
+
+    // --------------------------------------------------------------- blanks
+    void blanksOfEveryDefaultPhrase() {
+        // Every default phrase holding a blank, with its blanks in order.
+        const QMap<QString, QStringList> expected{
+            {"1-21", {"******"}}, {"2-2", {"×××", "×××"}},
+            {"3-3", {"~"}},       {"3-5", {"×××", "×××", "~"}},
+            {"3-6", {"×××"}},     {"3-10", {"×××"}},
+            {"3-18", {"×××"}},    {"3-26", {"×××"}},
+            {"3-27", {"~~"}},     {"4-13", {"×××"}},
+            {"4-15", {"×××"}},    {"4-26", {"~~~"}},
+            {"5-18", {"***"}},
+        };
+        Defaults d;
+        QMap<QString, QStringList> found;
+        for (const auto& p : d.finder->phrases()) {
+            QStringList blanks;
+            for (const auto& piece : find::splitBlanks(p.text))
+                if (piece.blank) blanks << piece.text;
+            if (!blanks.isEmpty()) found.insert(find::place(p.set, p.slot), blanks);
+        }
+        QCOMPARE(found, expected);
+    }
+
+    void blankRules_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("blanks");
+        QTest::newRow("one times sign") << "打×折" << QStringList{"×"};
+        QTest::newRow("one star is no blank") << "5*3" << QStringList{};
+        QTest::newRow("two stars") << "我是**号" << QStringList{"**"};
+        QTest::newRow("full-width tilde") << "打个～～折" << QStringList{"～～"};
+        QTest::newRow("tilde kinds apart") << "~～" << QStringList{"~", "～"};
+        QTest::newRow("at both ends") << "×好*** " << QStringList{"×", "***"};
+        QTest::newRow("none") << "你好！" << QStringList{};
+    }
+    void blankRules() {
+        QFETCH(QString, text);
+        QFETCH(QStringList, blanks);
+        QStringList got;
+        QString whole;
+        for (const auto& p : find::splitBlanks(text)) {
+            if (p.blank) got << p.text;
+            whole += p.text;
+        }
+        QCOMPARE(got, blanks);
+        QCOMPARE(whole, text); // nothing lost between the pieces
+    }
+
+    void fillText_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<QString>("filled");
+        QTest::newRow("one") << "一共是×××元" << QStringList{"58"} << "一共是58元";
+        QTest::newRow("two") << "满×××元包邮，打×××折" << QStringList{"99", "8"}
+                             << "满99元包邮，打8折";
+        QTest::newRow("empty keeps the blank")
+            << "满×××元打×××折" << QStringList{"", "8"} << "满×××元打8折";
+        QTest::newRow("missing keeps the blank") << "我是***号" << QStringList{} << "我是***号";
+        QTest::newRow("value with blank characters") << "打~折" << QStringList{"**"} << "打**折";
+    }
+    void fillText() {
+        QFETCH(QString, text);
+        QFETCH(QStringList, values);
+        QFETCH(QString, filled);
+        QCOMPARE(find::fill(find::splitBlanks(text), values), filled);
+    }
+
+    // --------------------------------------------------------------- counts
+    void countsRoundTrip() {
+        test::TempDataDir dir;
+        const QString path = dir.file(QStringLiteral("Counts.txt"));
+        find::Counts c(path);
+        const QString odd = QStringLiteral("a\tb\\n\nc\r");
+        c.add(QStringLiteral("你好！"));
+        c.add(QStringLiteral("你好！"));
+        c.add(odd);
+        c.setLastValues(QStringLiteral("一共是×××元"), {QStringLiteral("58"), QString(), odd});
+        QVERIFY(c.dirty());
+        QVERIFY(c.save());
+        QVERIFY(!c.dirty());
+
+        find::Counts back(path);
+        QVERIFY(back.load());
+        QCOMPARE(back.count(QStringLiteral("你好！")), 2);
+        QCOMPARE(back.count(odd), 1);
+        QCOMPARE(back.count(QStringLiteral("谢谢！")), 0);
+        QCOMPARE(back.lastValues(QStringLiteral("一共是×××元")),
+                 (QStringList{QStringLiteral("58"), QString(), odd}));
+        QCOMPARE(back.serialise(), c.serialise());
+        QVERIFY(test::readFile(path).startsWith("Replydeck counts 1\n"));
+    }
+
+    void damagedFile_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("other header") << QByteArray("Counts 2\n3\t你好！\n");
+        QTest::newRow("count not a number") << QByteArray("Replydeck counts 1\nx\t你好！\n");
+        QTest::newRow("negative count") << QByteArray("Replydeck counts 1\n-3\t你好！\n");
+        QTest::newRow("no text") << QByteArray("Replydeck counts 1\n3\n");
+        QTest::newRow("bad escape") << QByteArray("Replydeck counts 1\n3\ta\\q\n");
+        QTest::newRow("not UTF-8") << QByteArray("Replydeck counts 1\n3\t\xc4\xe3\n");
+        QTest::newRow("count too big") << QByteArray("Replydeck counts 1\n99999999999\t你好！\n");
+    }
+    void damagedFile() {
+        QFETCH(QByteArray, bytes);
+        Harness h;
+        QVERIFY(test::writeFile(h.dir.file(QStringLiteral("Counts.txt")), bytes));
+        h.startToPanel();
+        QVERIFY(!h.prog->ended);
+        QVERIFY(h.errors.isEmpty());
+        find::Finder& f = *h.prog->finder;
+        QCOMPARE(f.counts().count(QStringLiteral("你好！")), 0);
+        // Nothing else is lost: the phrases are there and a send counts again.
+        QCOMPARE(store::shown(h.prog->store.PhraseSet1[2]), QStringLiteral("你好！"));
+        h.prog->bl().SendPhrase(QStringLiteral("你好！"), 0, 0);
+        QCOMPARE(f.counts().count(QStringLiteral("你好！")), 1);
+    }
+
+    void missingFileIsZero() {
+        test::TempDataDir dir;
+        find::Counts c(dir.file(QStringLiteral("Counts.txt")));
+        QVERIFY(c.load());
+        QCOMPARE(c.count(QStringLiteral("你好！")), 0);
+    }
+
+    void killBeforeRenameKeepsOldFile() {
+        test::TempDataDir dir;
+        const QString path = dir.file(QStringLiteral("Counts.txt"));
+        find::Counts old(path);
+        old.add(QStringLiteral("你好！"));
+        QVERIFY(old.save());
+        const QByteArray before = test::readFile(path);
+
+        const pid_t child = fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            find::Counts c(path);
+            c.load();
+            for (int i = 0; i < 50; ++i)
+                c.add(QStringLiteral("谢谢！"));
+            // The process dies with the new file written and flushed, not renamed.
+            c.save(nullptr, [] { _exit(0); });
+            _exit(3);
+        }
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0);
+        QCOMPARE(test::readFile(path), before);
+        find::Counts back(path);
+        QVERIFY(back.load());
+        QCOMPARE(back.count(QStringLiteral("你好！")), 1);
+        QCOMPARE(back.count(QStringLiteral("谢谢！")), 0);
+    }
+
+    void countsBelongToTheText() {
+        Harness h;
+        h.startToPanel();
+        find::Finder& f = *h.prog->finder;
+        BlForm& bl = h.prog->bl();
+        bl.An_MouseDown(1);
+        bl.L1_MouseMove(2);
+        bl.L1_MouseDown(2); // "你好！"
+        QCOMPARE(f.counts().count(QStringLiteral("你好！")), 1);
+        // The library's rows count as well.
+        h.prog->blB().L1_MouseDown(1);
+        QCOMPARE(f.counts().count(QStringLiteral("添加语句-1")), 1);
+        // Edited to another text: that text starts at zero, and the old one
+        // is not stored any more.
+        QVERIFY(h.prog->store.saveSlot(1, 2, QStringLiteral("您好呀！")));
+        QCOMPARE(f.counts().count(QStringLiteral("您好呀！")), 0);
+        f.saveTick();
+        find::Counts stored(f.counts().path());
+        QVERIFY(stored.load());
+        QCOMPARE(stored.count(QStringLiteral("你好！")), 0);
+        QCOMPARE(stored.count(QStringLiteral("添加语句-1")), 1);
+    }
+
+    void countsStoredAtMostOnceASecondAndAtExit() {
+        Harness h;
+        h.startToPanel();
+        find::Finder& f = *h.prog->finder;
+        const QString path = f.counts().path();
+        BlForm& bl = h.prog->bl();
+        bl.SendPhrase(QStringLiteral("你好！"), 0, 0);
+        // Not inside the send: the file comes a second later.
+        QVERIFY(!QFile::exists(path));
+        QVERIFY(f.saveTimer.isActive());
+        QCOMPARE(f.saveTimer.interval(), 1000);
+        bl.SendPhrase(QStringLiteral("你好！"), 0, 0);
+        f.saveTimer.stop();
+        f.saveTick();
+        find::Counts stored(path);
+        QVERIFY(stored.load());
+        QCOMPARE(stored.count(QStringLiteral("你好！")), 2);
+        // A send just before exit is stored by the exit.
+        bl.SendPhrase(QStringLiteral("谢谢！"), 0, 0);
+        h.prog->end(0);
+        QVERIFY(stored.load());
+        QCOMPARE(stored.count(QStringLiteral("谢谢！")), 1);
+        // The next run orders by them.
+        h.make();
+        h.startToPanel();
+        QCOMPARE(h.prog->finder->counts().count(QStringLiteral("你好！")), 2);
+    }
+
+    void mostSentComesFirst() {
+        Defaults d;
+        const QString thanks = QStringLiteral("感谢您的提醒、谢谢您的建议。");
+        QVERIFY(d.texts(QStringLiteral("xiexie")).first() != thanks);
+        for (int i = 0; i < 3; ++i)
+            d.h.prog->bl().SendPhrase(thanks, 0, 0);
+        QCOMPARE(d.texts(QStringLiteral("xiexie")).first(), thanks);
+    }
+
+    // --------------------------------------------------------------- hotkey
+    void hotkeyGrabbed_data() {
+        QTest::addColumn<QString>("setting"); // empty: none written
+        QTest::addColumn<QString>("grabbed");
+        QTest::newRow("default") << ""
+                                 << "Ctrl+Alt+Space";
+        QTest::newRow("from the settings file") << "Ctrl+Shift+F"
+                                                << "Ctrl+Shift+F";
+    }
+    void hotkeyGrabbed() {
+        QFETCH(QString, setting);
+        QFETCH(QString, grabbed);
+        Harness h;
+        if (!setting.isEmpty()) {
+            QSettings s(h.prog->settingsFile, QSettings::IniFormat);
+            s.setValue(QStringLiteral("hotkey"), setting);
+        }
+        h.startToPanel();
+        QCOMPARE(h.desk.grabbedHotkey(), grabbed);
+        QVERIFY(h.notices.isEmpty());
+        QVERIFY(h.desk.pressHotkey());
+        QVERIFY(h.prog->finder->window()->isVisible());
+        h.prog->end(0);
+        QVERIFY(h.desk.grabbedHotkey().isEmpty());
+    }
+
+    void hotkeyTakenGivesOneClearMessage_data() {
+        QTest::addColumn<QString>("setting");
+        QTest::newRow("held by another program") << "Ctrl+Alt+Space";
+        QTest::newRow("not a key") << "Ctrl+Nonsense+";
+    }
+    void hotkeyTakenGivesOneClearMessage() {
+        QFETCH(QString, setting);
+        Harness h;
+        {
+            QSettings s(h.prog->settingsFile, QSettings::IniFormat);
+            s.setValue(QStringLiteral("hotkey"), setting);
+        }
+        h.desk.setHotkeyTaken(QStringLiteral("Ctrl+Alt+Space"));
+        h.startToPanel();
+        QCOMPARE(h.notices.size(), 1);
+        const QString m = h.notices.first();
+        QVERIFY2(m.contains(setting), qPrintable(m));
+        QVERIFY2(m.contains(QStringLiteral("\"hotkey\"")), qPrintable(m));
+        QVERIFY2(m.contains(h.prog->settingsFile), qPrintable(m));
+        QVERIFY(h.errors.isEmpty());
+        // The program goes on without it.
+        QVERIFY(!h.prog->ended);
+        QVERIFY(h.prog->bl().isVisible());
+        QVERIFY(!h.desk.pressHotkey());
+        h.prog->finder->open();
+        QVERIFY(h.prog->finder->window()->isVisible());
+    }
+
+    void secondCopyGrabsNothing() {
+        Harness h;
+        h.desk.setPreviousInstance(true);
+        h.prog->start();
+        QVERIFY(!h.prog->finder);
+        QCOMPARE(h.desk.count(QStringLiteral("grabHotkey")), 0);
+    }
+
+    void findAtStartOpensOnceThePanelShows() {
+        Harness h;
+        h.prog->openFindAtStart = true;
+        h.prog->start();
+        QVERIFY(!h.prog->finder->window());
+        BlForm& bl = h.prog->bl();
+        for (int i = 0; i < 11; ++i)
+            bl.TimKs_Timer();
+        QTRY_VERIFY(h.prog->finder->window() && h.prog->finder->window()->isVisible());
+    }
+
+    // ----------------------------------------------------- the find window
+    void windowNameAndFocus() {
+        Open o(1);
+        QVERIFY(o.window->isVisible());
+        QCOMPARE(o.window->objectName(), QStringLiteral("search"));
+        QCOMPARE(o.window->windowRole(), QStringLiteral("search"));
+        QVERIFY(!o.window->testAttribute(Qt::WA_ShowWithoutActivating));
+        QVERIFY(!(o.window->windowFlags() & Qt::WindowDoesNotAcceptFocus));
+        QCOMPARE(o.finder->previousFocus(), ChatWindow);
+        // The first phrase is chosen; Up and Down move the choice.
+        o.type(QStringLiteral("xiexie"));
+        QCOMPARE(o.window->chosenText(), QStringLiteral("谢谢！"));
+        QCOMPARE(o.window->chosenPlace(), QStringLiteral("1-3"));
+        o.window->moveChoice(1);
+        QVERIFY(o.window->chosenText() != QStringLiteral("谢谢！"));
+        o.window->moveChoice(-5);
+        QCOMPARE(o.window->chosenText(), QStringLiteral("谢谢！"));
+    }
+
+    void escapeClosesAndGivesFocusBack() {
+        Open o(1);
+        o.h.desk.setFocusedWindow(o.window->winId());
+        o.h.desk.clear();
+        QTest::keyClick(o.window->queryLine(), Qt::Key_Escape);
+        QVERIFY(!o.window->isVisible());
+        QCOMPARE(o.h.desk.count(QStringLiteral("activate")), 1);
+        QCOMPARE(o.h.desk.calls().last().args.first().toULongLong(), ChatWindow);
+        QCOMPARE(o.h.desk.count(QStringLiteral("clipboardSetText")), 0);
+    }
+
+    void modeOnePastesOnceTheFocusIsBack() {
+        Open o(1);
+        o.h.desk.setRefuseActivation(true); // the window manager is slow
+        o.h.desk.setFocusedWindow(o.window->winId());
+        QTest::keyClicks(o.window->queryLine(), QStringLiteral("nh"));
+        QCOMPARE(o.window->chosenText(), QStringLiteral("你好！"));
+        QTest::keyClick(o.window->queryLine(), Qt::Key_Return);
+        QVERIFY(!o.window->isVisible());
+        QCOMPARE(o.h.desk.clipboardText(), QStringLiteral("你好！"));
+        QVERIFY(o.h.prog->ok().isVisible());
+        o.waitForFocus(3);
+        QVERIFY(o.pastes().isEmpty()); // not into the wrong window
+        o.h.desk.setFocusedWindow(ChatWindow);
+        o.waitForFocus(1);
+        QCOMPARE(o.pastes(), QStringList{QStringLiteral("你好！")});
+        QVERIFY(!o.finder->focusTimer.isActive());
+        // No click was needed, none was made, and no panel wait remains.
+        QCOMPARE(o.h.desk.count(QStringLiteral("leftClick")), 0);
+        QVERIFY(!o.h.prog->bl().TimIF->Enabled());
+        QCOMPARE(o.finder->counts().count(QStringLiteral("你好！")), 1);
+    }
+
+    void modeOneGivesUpWhenTheFocusNeverComesBack() {
+        Open o(1);
+        o.h.desk.setRefuseActivation(true);
+        o.h.desk.setFocusedWindow(0x999);
+        o.type(QStringLiteral("nh"));
+        o.window->enter();
+        o.waitForFocus(200);
+        QVERIFY(!o.finder->focusTimer.isActive());
+        QVERIFY(o.pastes().isEmpty());
+        QCOMPARE(o.h.desk.clipboardText(), QStringLiteral("你好！"));
+    }
+
+    void modeOneEndsAWaitingPanelSend() {
+        Open o(1);
+        o.h.prog->bl().SendPhrase(QStringLiteral("谢谢！"), 0, 0);
+        QVERIFY(o.h.prog->bl().TimIF->Enabled());
+        o.type(QStringLiteral("nh"));
+        o.window->enter();
+        o.waitForFocus(1);
+        QVERIFY(!o.h.prog->bl().TimIF->Enabled());
+        QCOMPARE(o.pastes(), QStringList{QStringLiteral("你好！")});
+    }
+
+    void modeTwoIsTheAutomaticSend() {
+        Open o(2);
+        o.type(QStringLiteral("nh"));
+        o.window->enter();
+        BlForm& bl = o.h.prog->bl();
+        QVERIFY(bl.Tim2->Enabled());
+        QVERIFY(!o.finder->focusTimer.isActive());
+        for (int i = 0; i < 4; ++i)
+            bl.Tim2_Timer();
+        QCOMPARE(o.h.desk.clicks(), (QList<QPoint>{Point1, Point2}));
+        QCOMPARE(o.pastes(), QStringList{QStringLiteral("你好！")});
+        QVERIFY(!bl.Tim2->Enabled());
+        QCOMPARE(o.finder->counts().count(QStringLiteral("你好！")), 1);
+    }
+
+    void otherModeCopiesOnly() {
+        Open o(7);
+        o.type(QStringLiteral("nh"));
+        o.window->enter();
+        QCOMPARE(o.h.desk.clipboardText(), QStringLiteral("你好！"));
+        QVERIFY(!o.finder->focusTimer.isActive());
+        QVERIFY(!o.h.prog->bl().Tim2->Enabled());
+        QVERIFY(!o.h.prog->bl().TimIF->Enabled());
+        QVERIFY(o.pastes().isEmpty());
+    }
+
+    void badgeBesideTheFocusedWindow() {
+        Open o(1);
+        o.type(QStringLiteral("nh"));
+        o.window->enter();
+        OkForm& badge = o.h.prog->ok();
+        QVERIFY(badge.isVisible());
+        // Inside the top right corner of the chat window (100,200 600x400).
+        QCOMPARE(badge.Left(), (100 + 600 - 20 - 4) * 15);
+        QCOMPARE(badge.Top(), (200 + 4) * 15);
+    }
+
+    void blankIsFilledBeforeSending() {
+        Open o(1);
+        o.type(QStringLiteral("yigongshi"));
+        QCOMPARE(o.window->chosenPlace(), QStringLiteral("3-18"));
+        const QString stored = o.h.prog->store.PhraseSet3[18];
+        QTest::keyClick(o.window->queryLine(), Qt::Key_Return);
+        QVERIFY(o.window->filling());
+        QVERIFY(o.window->isVisible());
+        QCOMPARE(o.window->fields().size(), 1);
+        QLineEdit* field = o.window->fields().first();
+        QVERIFY(field->hasFocus() || !o.window->isActiveWindow());
+        QTest::keyClicks(field, QStringLiteral("58"));
+        QTest::keyClick(field, Qt::Key_Return);
+        QVERIFY(!o.window->isVisible());
+        const QString filled = QStringLiteral(
+            "已经为您修改好了价格，一共是58元，您方便时付款就可以了，感谢您购买我们的商品?");
+        QCOMPARE(o.h.desk.clipboardText(), filled);
+        o.waitForFocus(1);
+        QCOMPARE(o.pastes(), QStringList{filled});
+        // The stored phrase never changes; the count is the filled text's.
+        QCOMPARE(o.h.prog->store.PhraseSet3[18], stored);
+        QCOMPARE(o.finder->counts().count(filled), 1);
+
+        // Next time the last value is proposed, selected.
+        o.h.desk.setFocusedWindow(ChatWindow);
+        o.h.desk.pressHotkey();
+        o.type(QStringLiteral("yigongshi"));
+        o.window->enter();
+        QCOMPARE(o.window->fields().first()->text(), QStringLiteral("58"));
+        QCOMPARE(o.window->fields().first()->selectedText(), QStringLiteral("58"));
+    }
+
+    void fillInRowKeys() {
+        Open o(1);
+        o.type(QStringLiteral("zuida yishang"));
+        QCOMPARE(o.window->chosenPlace(), QStringLiteral("3-5"));
+        o.window->enter();
+        QCOMPARE(o.window->fields().size(), 3);
+        auto fields = o.window->fields();
+        fields[0]->setText(QStringLiteral("300"));
+        fields[2]->setText(QStringLiteral("九"));
+        // Esc goes back to the list with the query kept; nothing is sent.
+        o.window->escape();
+        QVERIFY(!o.window->filling());
+        QVERIFY(o.window->isVisible());
+        QCOMPARE(o.window->query(), QStringLiteral("zuida yishang"));
+        QCOMPARE(o.h.desk.count(QStringLiteral("clipboardSetText")), 0);
+        // Again, filled; the empty middle field sends its blank unchanged.
+        o.window->enter();
+        fields = o.window->fields();
+        fields[0]->setText(QStringLiteral("300"));
+        fields[2]->setText(QStringLiteral("九"));
+        o.window->enter();
+        QVERIFY(o.h.desk.clipboardText().startsWith(
+            QStringLiteral("我最大的折扣权利是就是300元以上打×××折扣，要不我给您打个九折扣吧")));
+        QCOMPARE(o.finder->counts().lastValues(store::shown(o.h.prog->store.PhraseSet3[5])),
+                 (QStringList{QStringLiteral("300"), QString(), QStringLiteral("九")}));
+    }
+
+    void editedPhraseIsFoundByItsNewText() {
+        Open o(1);
+        o.window->escape();
+        QVERIFY(o.h.prog->store.saveSlot(6, 40, QStringLiteral("顺丰包邮")));
+        o.h.desk.pressHotkey();
+        o.type(QStringLiteral("sfby"));
+        QCOMPARE(o.window->chosenText(), QStringLiteral("顺丰包邮"));
+        QCOMPARE(o.window->chosenPlace(), QStringLiteral("备-40"));
+    }
+};
+
+QTEST_MAIN(TstFind)
+#include "tst_find.moc"
