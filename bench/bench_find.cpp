@@ -89,14 +89,36 @@ int main(int argc, char** argv) {
     const double startMs = msSince(t);
     find::Finder& finder = *h.prog->finder;
     finder.waitForPinyin();
+    const double defaultsMs = finder.pinyinStartMs();
+    const std::size_t defaults = finder.phrases().size();
+    // Every one of the 250 slots in use: the empty ones get variants of the
+    // default phrases (spelled when the window first looks at them).
+    {
+        QStringList seen;
+        for (const auto& p : finder.phrases())
+            seen << p.text;
+        int n = 0;
+        for (int set = 1; set <= 6; ++set)
+            for (int slot = 1; slot <= (set == 6 ? 100 : 30); ++slot) {
+                QString& field = h.prog->store.table(set)[slot];
+                if (!store::shown(field).isEmpty()) continue;
+                const QString& base = seen[n % seen.size()];
+                ++n;
+                field = store::field(QString::number(n) + base.mid(n % 5));
+            }
+    }
+    t.restart();
     const std::vector<find::Phrase> phrases = finder.phrases();
+    const double laterMs = msSince(t);
     std::size_t spelled = 0;
     for (const auto& p : phrases)
         spelled += p.spelling.bytes() + std::size_t(p.text.size() + p.folded.size()) * 2;
 
-    std::printf("pinyin of %zu phrases at start-up: %.1f ms on the worker thread "
+    std::printf("pinyin of the %zu default phrases at start-up: %.1f ms on the worker thread "
                 "(ICU transliterator %.1f ms the first time, %.1f ms after)\n",
-                phrases.size(), finder.pinyinStartMs(), icuCold, icuWarm);
+                defaults, defaultsMs, icuCold, icuWarm);
+    std::printf("pinyin of %zu more phrases at the window's first look: %.1f ms\n",
+                phrases.size() - defaults, laterMs);
     std::printf("start-up to the shown panel with the worker running: %.1f ms\n", startMs);
 
     int hits = 0;
@@ -132,8 +154,8 @@ int main(int argc, char** argv) {
     }
     std::printf("open the find window (headless): median %.2f ms, first %.2f ms\n", median(opens),
                 opens.front());
-    std::printf("memory: %zu KiB for the 250 prepared phrases, %zu KiB for the 25,000; "
+    std::printf("memory: %zu KiB for the %zu prepared phrases, %zu KiB for the 25,000; "
                 "ICU's transliterator and data +%ld KiB resident\n",
-                spelled / 1024, spelledMany / 1024, icuKiB);
+                spelled / 1024, phrases.size(), spelledMany / 1024, icuKiB);
     return hits > 0 ? 0 : 1;
 }

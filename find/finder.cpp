@@ -75,23 +75,36 @@ void Finder::start(bool openWhenShown) {
 
     grabHotkey();
 
+    // The window is made once the panel shows, so that even the first
+    // opening only shows it.
     openWhenShown_ = openWhenShown;
+    BlForm& bl = prog.bl();
+    if (bl.isVisible())
+        QTimer::singleShot(0, this, &Finder::panelShown);
+    else
+        bl.installEventFilter(this);
+}
+
+void Finder::panelShown() {
+    if (stopped_ || prog.ended) return;
+    prepareWindow();
     if (openWhenShown_) {
-        BlForm& bl = prog.bl();
-        if (bl.isVisible()) {
-            openWhenShown_ = false;
-            open();
-        } else {
-            bl.installEventFilter(this);
-        }
+        openWhenShown_ = false;
+        open();
     }
 }
 
+void Finder::prepareWindow() {
+    if (window_) return;
+    window_ = new FindForm(*this);
+    phrases();
+    window_->prepare();
+}
+
 bool Finder::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Show && openWhenShown_ && watched == prog.bl.get()) {
-        openWhenShown_ = false;
+    if (event->type() == QEvent::Show && watched == prog.bl.get()) {
         watched->removeEventFilter(this);
-        QTimer::singleShot(0, this, &Finder::open);
+        QTimer::singleShot(0, this, &Finder::panelShown);
     }
     return QObject::eventFilter(watched, event);
 }
@@ -163,7 +176,7 @@ QList<int> Finder::search(const QString& query) {
 
 void Finder::open() {
     if (stopped_ || prog.ended) return;
-    if (!window_) window_ = new FindForm(*this);
+    prepareWindow();
     if (window_->isVisible()) {
         window_->raise();
         prog.desk.activate(window_->winId());

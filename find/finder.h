@@ -76,6 +76,8 @@ public:
     void waitForPinyin();
 
 private:
+    void panelShown();
+    void prepareWindow();
     void counted(const QString& text);
     void grabHotkey();
     void showBadge(quint64 window);

@@ -145,15 +145,22 @@ void FindForm::present(QPoint pointer) {
         const QRect area = screen->availableGeometry();
         move(area.x() + (area.width() - WidthPx) / 2, area.y() + (area.height() - HeightPx) / 2);
     }
-    if (!testAttribute(Qt::WA_WState_Created)) {
-        winId();
-        finder_.desk().prepareFloatingWindow(this);
-    }
+    prepare();
     wasActive_ = false;
     show();
     raise();
     activateWindow();
     query_->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+void FindForm::prepare() {
+    if (testAttribute(Qt::WA_WState_Created)) return;
+    winId();
+    finder_.desk().prepareFloatingWindow(this);
+    // One drawing off screen loads what a first showing would: the style,
+    // the glyphs of the phrases, the backing pixmaps.
+    refresh();
+    grab();
 }
 
 void FindForm::showEvent(QShowEvent* e) {

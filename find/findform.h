@@ -39,6 +39,8 @@ class FindForm final : public QWidget {
 public:
     explicit FindForm(Finder& finder);
 
+    // Makes the native window and everything a first show would, hidden.
+    void prepare();
     // Shows the window centred on the monitor under the point (screen
     // pixels), with an empty query and the focus in it.
     void present(QPoint pointer);

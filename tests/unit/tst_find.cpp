@@ -544,7 +544,7 @@ private slots:
         Harness h;
         h.prog->openFindAtStart = true;
         h.prog->start();
-        QVERIFY(!h.prog->finder->window());
+        QVERIFY(!h.prog->finder->window() || !h.prog->finder->window()->isVisible());
         BlForm& bl = h.prog->bl();
         for (int i = 0; i < 11; ++i)
             bl.TimKs_Timer();
