@@ -46,17 +46,21 @@ focused_is_chat() {
 
 # The agent was typing in the chat program.
 focus_chat() {
-  rd_click "$CHAT_INPUT_X" "$CHAT_INPUT_Y"
+  # Not --sync: the pointer may be there already, and xdotool would wait for
+  # a move that never comes.
+  xdotool mousemove "$CHAT_INPUT_X" "$CHAT_INPUT_Y" sleep 0.05 click 1
   for _ in $(seq 40); do focused_is_chat && return 0; sleep 0.05; done
   rd_fail "the chat program did not take the focus"
 }
 
 clear_chat() {
-  local before
+  local before last
   before=$(rd_lines "$CHATPEER_OUT")
   focus_chat
+  last=$(grep '^TEXT:' "$CHATPEER_OUT" | tail -n1 || true)
+  [ -z "$last" ] || [ "$last" = "TEXT:" ] && return 0
   xdotool key --clearmodifiers ctrl+a BackSpace
-  rd_wait_line "$CHATPEER_OUT" '^TEXT:$' 5 "$before" >/dev/null || true
+  rd_expect_line "$CHATPEER_OUT" '^TEXT:$' "chat field cleared" 5 "$before"
 }
 
 expect_exact() {
