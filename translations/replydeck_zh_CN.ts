@@ -452,6 +452,13 @@
     </message>
 </context>
 <context>
+    <name>rd::find::Finder</name>
+    <message>
+        <source>Open the find window (of the copy that runs, if any).</source>
+        <translation>打开查找窗口（如已在运行，则打开正在运行的那一个的）。</translation>
+    </message>
+</context>
+<context>
     <name>rd::follow::Follower</name>
     <message>
         <source>The setting could not be stored in %1; it holds until Replydeck is closed.</source>
