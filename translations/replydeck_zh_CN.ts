@@ -452,10 +452,43 @@
     </message>
 </context>
 <context>
+    <name>rd::find::FindForm</name>
+    <message>
+        <source>Replydeck: find a phrase</source>
+        <translation>Replydeck：查找短语</translation>
+    </message>
+    <message>
+        <source>Chinese, pinyin or initials: nh, xiexie, fahuo ems</source>
+        <translation>汉字、拼音或首字母：nh、xiexie、fahuo ems</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n phrase(s). Up/Down choose, Enter sends, Esc closes.</source>
+        <translation>
+            <numerusform>%n 条短语。上/下键选择，Enter 发送，Esc 关闭。</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Tab: next blank. Enter sends the filled phrase, Esc goes back.</source>
+        <translation>Tab：下一个空白。Enter 发送填好的短语，Esc 返回。</translation>
+    </message>
+</context>
+<context>
     <name>rd::find::Finder</name>
     <message>
         <source>Open the find window (of the copy that runs, if any).</source>
         <translation>打开查找窗口（如已在运行，则打开正在运行的那一个的）。</translation>
+    </message>
+    <message>
+        <source>Find a phrase…</source>
+        <translation>查找短语…</translation>
+    </message>
+    <message>
+        <source>it is not a key combination</source>
+        <translation>这不是一个按键组合</translation>
+    </message>
+    <message>
+        <source>The find window&apos;s hotkey %1 cannot be used: %2. Replydeck runs on without it. Choose another key with the setting &quot;hotkey&quot; in %3, or bind a shortcut of your desktop to the command &quot;replydeck --find&quot;.</source>
+        <translation>查找窗口的热键 %1 无法使用：%2。Replydeck 将在没有它的情况下继续运行。请在 %3 中用设置项“hotkey”选择另一个按键，或将桌面的一个快捷键绑定到命令“replydeck --find”。</translation>
     </message>
 </context>
 <context>
