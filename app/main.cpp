@@ -104,7 +104,6 @@ int main(int argc, char** argv) {
 
     rd::X11Desktop desktop;
     rd::Program program(desktop, rd::store::Store::defaultDataDir());
-    program.follow.settingsFile = rd::follow::Follower::defaultSettingsFile();
     program.openFindAtStart = find;
     program.start(atLogin);
     if (program.ended) return program.exitCode;

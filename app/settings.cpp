@@ -1,13 +1,15 @@
 #include "app/settings.h"
 
 #include <QDir>
-#include <QStandardPaths>
 
 namespace rd::settings {
 
 QString file() {
-    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    return QDir(base).filePath(QStringLiteral("Replydeck/Replydeck.conf"));
+    // A relative XDG_CONFIG_HOME is invalid by the XDG rules and ignored.
+    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (base.isEmpty() || !QDir::isAbsolutePath(base))
+        base = QDir::homePath() + QStringLiteral("/.config");
+    return base + QStringLiteral("/Replydeck/Replydeck.conf");
 }
 
 } // namespace rd::settings

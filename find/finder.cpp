@@ -179,7 +179,7 @@ void Finder::open() {
     prepareWindow();
     if (window_->isVisible()) {
         window_->raise();
-        prog.desk.activate(window_->winId());
+        prog.desk.activateWindow(window_->winId());
         return;
     }
     focusTimer.stop(); // a paste still waiting for the focus is given up
@@ -190,7 +190,7 @@ void Finder::open() {
 
 void Finder::close(bool giveFocusBack) {
     if (window_ && window_->isVisible()) window_->hide();
-    if (giveFocusBack && previous_) prog.desk.activate(previous_);
+    if (giveFocusBack && previous_) prog.desk.activateWindow(previous_);
 }
 
 void Finder::send(const QString& text) {

@@ -168,7 +168,7 @@ void FindForm::showEvent(QShowEvent* e) {
     // Asked as the user's own action: a window manager's focus-stealing
     // prevention would otherwise keep the focus where it was.
     QTimer::singleShot(0, this, [this] {
-        if (isVisible()) finder_.desk().activate(winId());
+        if (isVisible()) finder_.desk().activateWindow(winId());
     });
 }
 

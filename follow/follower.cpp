@@ -22,15 +22,9 @@ QString tr(const char* text) {
 
 Follower::Follower(Program& p) : prog_(p) {}
 
-QString Follower::defaultSettingsFile() {
-    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (base.isEmpty() || !QDir::isAbsolutePath(base))
-        base = QDir::homePath() + QStringLiteral("/.config");
-    return base + QStringLiteral("/Replydeck/Replydeck.conf");
-}
-
 void Follower::loadSettings() {
     enabled_ = true;
+    const QString& settingsFile = prog_.settingsFile;
     if (settingsFile.isEmpty()) return;
     const QSettings s(settingsFile, QSettings::IniFormat);
     const QVariant v = s.value(SettingKey, true);
@@ -43,6 +37,7 @@ void Follower::loadSettings() {
 
 bool Follower::setEnabled(bool on, QString* why) {
     enabled_ = on;
+    const QString& settingsFile = prog_.settingsFile;
     if (settingsFile.isEmpty()) return true;
     QDir().mkpath(QFileInfo(settingsFile).absolutePath());
     QSettings s(settingsFile, QSettings::IniFormat);

@@ -19,11 +19,8 @@ class Follower {
 public:
     explicit Follower(Program& p);
 
-    // $XDG_CONFIG_HOME/Replydeck/Replydeck.conf (~/.config/... by default).
-    static QString defaultSettingsFile();
-    // The settings file; empty (as in tests) keeps the defaults and stores nothing.
-    QString settingsFile;
-    // Reads followChatWindow (true when absent or unreadable).
+    // Reads followChatWindow from the program's settings file (true when
+    // absent or unreadable).
     void loadSettings();
     bool enabled() const { return enabled_; }
     // Turns following on or off for this run and stores the choice; false

@@ -96,7 +96,8 @@ public:
     // The window manager's client windows, topmost first (EWMH stacking
     // order), with their class, title and geometry.
     virtual WindowList windowList() = 0;
-    // Asks the window manager to raise and focus a window; does not wait.
+    // Asks the window manager to raise window `id` and give it the keyboard
+    // focus; does not wait.
     virtual void activateWindow(quint64 id) = 0;
     // The connected monitors in the desktop's logical pixels (the units of
     // window positions), the primary first.
@@ -119,8 +120,6 @@ public:
     virtual quint64 focusedWindow() = 0;
     // True when the keyboard focus is in window `id` or one of its children.
     virtual bool focusIn(quint64 id) = 0;
-    // Asks that window `id` be raised and given the keyboard focus.
-    virtual void activate(quint64 id) = 0;
     // The window's place on the screen in pixels; empty when unknown.
     virtual QRect windowRect(quint64 id) = 0;
 

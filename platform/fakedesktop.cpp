@@ -139,6 +139,7 @@ WindowList FakeDesktop::windowList() {
 void FakeDesktop::activateWindow(quint64 id) {
     record("activateWindow", {id});
     if (activationRefused_) return;
+    focused_ = id;
     for (qsizetype i = 0; i < windows_.windows.size(); ++i) {
         if (windows_.windows.at(i).id != id) continue;
         windows_.windows.move(i, 0);
@@ -208,11 +209,6 @@ bool FakeDesktop::focusIn(quint64 id) {
     const bool in = id != 0 && focused_ == id;
     record("focusIn", {id, in});
     return in;
-}
-
-void FakeDesktop::activate(quint64 id) {
-    record("activate", {id});
-    if (!refuseActivation_) focused_ = id;
 }
 
 QRect FakeDesktop::windowRect(quint64 id) {

@@ -63,12 +63,11 @@ public:
     // Not in calls(): kept per window for windowShape(); answers false, so the
     // window also sets Qt's mask.
     bool setWindowShape(QWidget* window, const QRegion& devicePixels) override;
-    // focusedWindow {returned id}, focusIn {id, returned bool}, activate {id},
+    // focusedWindow {returned id}, focusIn {id, returned bool},
     // windowRect {id}, grabHotkey {portable key text, returned bool},
     // ungrabHotkey {}.
     quint64 focusedWindow() override;
     bool focusIn(quint64 id) override;
-    void activate(quint64 id) override;
     QRect windowRect(quint64 id) override;
     bool grabHotkey(const QKeySequence& keys, std::function<void()> pressed,
                     QString* reason) override;
@@ -107,10 +106,9 @@ public:
     void setWindows(const WindowList& list) { windows_ = list; }
     WindowList& windows() { return windows_; }
     void setActivationRefused(bool refused) { activationRefused_ = refused; }
-    // The window with the focus; activate() moves the focus to its window
+    // The window with the focus; activateWindow() moves the focus to its window
     // unless activations are refused.
     void setFocusedWindow(quint64 id) { focused_ = id; }
-    void setRefuseActivation(bool refuse) { refuseActivation_ = refuse; }
     void setWindowRect(quint64 id, QRect r) { rects_[id] = r; }
     // Another program holds this combination (portable text).
     void setHotkeyTaken(const QString& keys) { taken_ = keys; }
@@ -150,7 +148,6 @@ private:
     WindowList windows_;
     bool activationRefused_ = false;
     quint64 focused_ = 0;
-    bool refuseActivation_ = false;
     QHash<quint64, QRect> rects_;
     QString taken_;
     QString grabbed_;

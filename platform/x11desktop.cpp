@@ -963,31 +963,6 @@ bool X11Desktop::focusIn(quint64 id) {
     return false;
 }
 
-void X11Desktop::activate(quint64 id) {
-    Display* d = d_->connection();
-    if (!d || !id) return;
-    const Window w = static_cast<Window>(id);
-    if (rootWindowProperty(d, "_NET_SUPPORTING_WM_CHECK")) {
-        // Source 2 (a pager, acting for the user): window managers honour it
-        // without their focus-stealing prevention.
-        XEvent e{};
-        e.xclient.type = ClientMessage;
-        e.xclient.window = w;
-        e.xclient.message_type = atom(d, "_NET_ACTIVE_WINDOW");
-        e.xclient.format = 32;
-        e.xclient.data.l[0] = 2;
-        e.xclient.data.l[1] = CurrentTime;
-        XSendEvent(d, XDefaultRootWindow(d), False,
-                   SubstructureRedirectMask | SubstructureNotifyMask, &e);
-        XFlush(d);
-        return;
-    }
-    TrapErrors trap(d); // an unmapped window cannot take the focus
-    XRaiseWindow(d, w);
-    XSetInputFocus(d, w, RevertToParent, CurrentTime);
-    trap.failed();
-}
-
 QRect X11Desktop::windowRect(quint64 id) {
     Display* d = d_->connection();
     if (!d || !id) return {};

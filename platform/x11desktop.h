@@ -52,7 +52,6 @@ public:
     bool setWindowShape(QWidget* window, const QRegion& devicePixels) override;
     quint64 focusedWindow() override;
     bool focusIn(quint64 id) override;
-    void activate(quint64 id) override;
     QRect windowRect(quint64 id) override;
     bool grabHotkey(const QKeySequence& keys, std::function<void()> pressed,
                     QString* reason) override;

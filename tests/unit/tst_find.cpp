@@ -576,14 +576,14 @@ private slots:
         o.h.desk.clear();
         QTest::keyClick(o.window->queryLine(), Qt::Key_Escape);
         QVERIFY(!o.window->isVisible());
-        QCOMPARE(o.h.desk.count(QStringLiteral("activate")), 1);
+        QCOMPARE(o.h.desk.count(QStringLiteral("activateWindow")), 1);
         QCOMPARE(o.h.desk.calls().last().args.first().toULongLong(), ChatWindow);
         QCOMPARE(o.h.desk.count(QStringLiteral("clipboardSetText")), 0);
     }
 
     void modeOnePastesOnceTheFocusIsBack() {
         Open o(1);
-        o.h.desk.setRefuseActivation(true); // the window manager is slow
+        o.h.desk.setActivationRefused(true); // the window manager is slow
         o.h.desk.setFocusedWindow(o.window->winId());
         QTest::keyClicks(o.window->queryLine(), QStringLiteral("nh"));
         QCOMPARE(o.window->chosenText(), QStringLiteral("你好！"));
@@ -605,7 +605,7 @@ private slots:
 
     void modeOneGivesUpWhenTheFocusNeverComesBack() {
         Open o(1);
-        o.h.desk.setRefuseActivation(true);
+        o.h.desk.setActivationRefused(true);
         o.h.desk.setFocusedWindow(0x999);
         o.type(QStringLiteral("nh"));
         o.window->enter();

@@ -520,14 +520,14 @@ void TestFollow::settingFile() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Replydeck/Replydeck.conf"));
     Harness h;
+    h.prog->settingsFile = path;
     Follower& f = h.prog->follow;
-    f.settingsFile = path;
     f.loadSettings();
     QVERIFY(f.enabled()); // no file: on
     QVERIFY(f.setEnabled(false));
     QVERIFY(readFile(path).contains("followChatWindow=false"));
     Harness again;
-    again.prog->follow.settingsFile = path;
+    again.prog->settingsFile = path;
     again.prog->start();
     QVERIFY(!again.prog->follow.enabled());
     QVERIFY(rd::test::writeFile(path, "[General]\nfollowChatWindow=maybe\n"));
@@ -539,7 +539,7 @@ void TestFollow::trayToggle() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Replydeck/Replydeck.conf"));
     Harness h;
-    h.prog->follow.settingsFile = path;
+    h.prog->settingsFile = path;
     h.prog->start();
     QVERIFY(h.prog->tray);
     QAction* entry = nullptr;
