@@ -13,7 +13,8 @@ namespace rd {
 
 namespace {
 
-constexpr qint64 MaxRequest = 64 * 1024;
+// Room for an imported phrase file (at most 4 MB, sent as base64).
+constexpr qint64 MaxRequest = 8 * 1024 * 1024;
 
 // The peer's user id from the kernel; the runtime folder is private already,
 // but a socket elsewhere (no XDG_RUNTIME_DIR) may be reachable by others.
@@ -86,35 +87,48 @@ void ControlServer::serve(QLocalSocket* socket) {
             answer(socket, QStringLiteral("error unknown command"));
             return;
         }
-        const QString why = (*it)(argument);
-        answer(socket, why.isEmpty() ? QStringLiteral("ok") : QStringLiteral("error ") + why);
+        const Reply reply = (*it)(argument);
+        QString line = reply.ok ? QStringLiteral("ok") : QStringLiteral("error");
+        if (!reply.text.isEmpty()) line += QLatin1Char(' ') + reply.text;
+        answer(socket, line);
     };
     connect(socket, &QLocalSocket::readyRead, socket, handle);
     // The request may have arrived with the connection.
     QTimer::singleShot(0, socket, handle);
 }
 
-bool sendRequest(const QString& line, QString* answer, int timeoutMs) {
+Answer sendRequest(const QString& line, int timeoutMs) {
+    Answer a;
     QLocalSocket socket;
     QElapsedTimer clock;
     clock.start();
     socket.connectToServer(ControlServer::socketPath());
     if (!socket.waitForConnected(timeoutMs)) {
-        if (answer) *answer = socket.errorString();
-        return false;
+        a.text = socket.errorString();
+        return a;
     }
     socket.write(line.toUtf8() + '\n');
-    socket.flush();
+    while (socket.bytesToWrite() > 0) {
+        const int left = timeoutMs - int(clock.elapsed());
+        if (left <= 0 || !socket.waitForBytesWritten(left)) {
+            a.text = socket.errorString();
+            return a;
+        }
+    }
+    a.reached = true;
     while (!socket.canReadLine()) {
         const int left = timeoutMs - int(clock.elapsed());
         if (left <= 0 || !socket.waitForReadyRead(left)) {
-            if (answer) *answer = QStringLiteral("no answer");
-            return false;
+            a.text = QStringLiteral("no answer");
+            return a;
         }
     }
-    const QString reply = QString::fromUtf8(socket.readLine()).trimmed();
-    if (answer) *answer = reply;
-    return reply == QLatin1String("ok");
+    const QString reply = QString::fromUtf8(socket.readLine(MaxRequest)).trimmed();
+    const qsizetype space = reply.indexOf(QLatin1Char(' '));
+    const QString word = space < 0 ? reply : reply.left(space);
+    a.ok = word == QLatin1String("ok");
+    a.text = space < 0 ? QString() : reply.mid(space + 1);
+    return a;
 }
 
 } // namespace rd

@@ -9,15 +9,19 @@
 
 namespace rd {
 
-// Requests from other commands (`replydeck --find`, ...) to the running copy,
-// over a local socket in the user's runtime folder. A request is one line of
-// UTF-8, "<command>" or "<command> <argument>"; the answer is one line, "ok"
-// or "error <reason>". Only processes of the same user are served.
+// Requests from other commands (`replydeck --find`, `--import`) to the
+// running copy, over a local socket in the user's runtime folder. A request
+// is one line of UTF-8, "<command>" or "<command> <argument>"; the answer is
+// one line, "ok", "ok <text>" or "error <reason>". Only processes of the same
+// user are served.
 class ControlServer final : public QObject {
     Q_OBJECT
 public:
-    // A handler returns an empty string on success, else the reason.
-    using Handler = std::function<QString(const QString& argument)>;
+    struct Reply {
+        bool ok = true;
+        QString text; // the reason when !ok; optional otherwise
+    };
+    using Handler = std::function<Reply(const QString& argument)>;
 
     explicit ControlServer(QObject* parent = nullptr);
     ~ControlServer() override;
@@ -36,8 +40,15 @@ private:
     QHash<QString, Handler> commands_;
 };
 
-// Sends one request to the running copy and waits for its answer. False when
-// no copy answers; `answer` then says why.
-bool sendRequest(const QString& line, QString* answer = nullptr, int timeoutMs = 3000);
+// What became of a request to the running copy.
+struct Answer {
+    bool reached = false; // a copy took the request (it may still have failed)
+    bool ok = false;      // it answered "ok"
+    QString text;         // the rest of its answer, or why there is none
+};
+
+// Sends one request to the running copy and waits up to timeoutMs for its
+// answer.
+Answer sendRequest(const QString& line, int timeoutMs = 3000);
 
 } // namespace rd

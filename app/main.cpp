@@ -1,6 +1,7 @@
 #include "app/control.h"
 #include "app/program.h"
 #include "exchange/cli.h"
+#include "exchange/handover.h"
 #include "find/finder.h"
 #include "integration/appinfo.h"
 #include "integration/commandline.h"
@@ -37,7 +38,7 @@ std::optional<int> phraseCommand(const QCommandLineParser& parser, rd::CommandLi
     const ex::Console console = ex::standardConsole();
     const QString dataDir = rd::store::Store::defaultDataDir();
     return exporting ? ex::runExport(dataDir, file, console)
-                     : ex::runImport(dataDir, file, console);
+                     : ex::runImport(dataDir, file, console, ex::handOverToRunningCopy);
 }
 
 void addPhraseOptions(rd::CommandLine& cli) {
@@ -81,7 +82,7 @@ int main(int argc, char** argv) {
         // `replydeck --find` opens the find window of the copy that runs,
         // or starts one that opens it.
         find = cli.parser().isSet(QStringLiteral("find"));
-        if (find && rd::sendRequest(QStringLiteral("find"))) return 0;
+        if (find && rd::sendRequest(QStringLiteral("find")).ok) return 0;
     }
 
     // Without a display Qt would abort; one line says what is missing.
@@ -113,8 +114,9 @@ int main(int argc, char** argv) {
     if (program.finder) {
         control.addCommand(QStringLiteral("find"), [&program](const QString&) {
             if (program.finder) program.finder->open();
-            return QString();
+            return rd::ControlServer::Reply{};
         });
+        rd::exchange::addImportCommand(control, program);
         QString error;
         if (!control.listen(&error))
             qWarning("Replydeck: other commands cannot reach this copy (%s): %s",

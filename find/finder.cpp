@@ -4,6 +4,7 @@
 #include "app/notices.h"
 #include "app/program.h"
 #include "find/findform.h"
+#include "screens/screens.h"
 
 #include <QElapsedTimer>
 #include <QEvent>
@@ -213,18 +214,22 @@ void Finder::send(const QString& text) {
         return;
     }
     // The automatic send (and a copy alone for any other mode) is the panel's.
-    const QRect r = prog.desk.windowRect(target);
-    const QPoint at =
-        r.isEmpty() ? prog.desk.cursorPos()
-                    : QPoint(r.right() + 1 - BadgeWidthPx - BadgeMarginPx, r.top() + BadgeMarginPx);
+    const QPoint at = badgePlace(target);
     bl.SendPhrase(text, forms::pixelsToTwips(at.x()), forms::pixelsToTwips(at.y()));
 }
 
-void Finder::showBadge(quint64 window) {
+QPoint Finder::badgePlace(quint64 window) {
+    // Window places and the pointer are screen pixels; the badge is placed in
+    // the desktop's logical ones.
+    const QList<screens::Monitor> monitors = screens::current();
     const QRect r = prog.desk.windowRect(window);
-    const QPoint at =
-        r.isEmpty() ? prog.desk.cursorPos()
-                    : QPoint(r.right() + 1 - BadgeWidthPx - BadgeMarginPx, r.top() + BadgeMarginPx);
+    if (r.isEmpty()) return screens::toLogical(prog.desk.cursorPos(), monitors);
+    const QPoint topRight = screens::toLogical(QPoint(r.right() + 1, r.top()), monitors);
+    return QPoint(topRight.x() - BadgeWidthPx - BadgeMarginPx, topRight.y() + BadgeMarginPx);
+}
+
+void Finder::showBadge(quint64 window) {
+    const QPoint at = badgePlace(window);
     OkForm& badge = prog.ok();
     badge.Move(forms::pixelsToTwips(at.x()), forms::pixelsToTwips(at.y()));
     prog.ok.Show();

@@ -80,6 +80,8 @@ private:
     void prepareWindow();
     void counted(const QString& text);
     void grabHotkey();
+    // Beside the top-right corner of that window, or at the pointer.
+    QPoint badgePlace(quint64 window);
     void showBadge(quint64 window);
     bool eventFilter(QObject* watched, QEvent* event) override;
 

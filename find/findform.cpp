@@ -3,6 +3,7 @@
 #include "find/finder.h"
 #include "forms/forms.h"
 #include "platform/desktop.h"
+#include "screens/screens.h"
 
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -134,13 +135,8 @@ void FindForm::present(QPoint pointer) {
     query_->clear();
     refresh();
     // Centred on the monitor under the pointer (its pixels may be scaled).
-    QScreen* screen = QGuiApplication::primaryScreen();
-    for (QScreen* s : QGuiApplication::screens()) {
-        const QRect g = s->geometry();
-        const qreal ratio = s->devicePixelRatio();
-        const QRect physical(g.topLeft() * ratio, g.size() * ratio);
-        if (physical.contains(pointer)) screen = s;
-    }
+    QScreen* screen = QGuiApplication::screenAt(screens::toLogical(pointer, screens::current()));
+    if (!screen) screen = QGuiApplication::primaryScreen();
     if (screen) {
         const QRect area = screen->availableGeometry();
         move(area.x() + (area.width() - WidthPx) / 2, area.y() + (area.height() - HeightPx) / 2);

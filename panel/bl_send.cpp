@@ -5,6 +5,7 @@
 
 #include "app/notices.h"
 #include "autotalk/tsz.h"
+#include "screens/screens.h"
 
 namespace rd {
 
@@ -15,6 +16,13 @@ constexpr std::int32_t ManualSend = 1; // wait for the agent's next left click
 constexpr std::int32_t AutoSend = 2;   // click, paste and click at the stored points
 constexpr std::int32_t TicksBeforeLooking = 5;
 constexpr std::int32_t AutoSteps = 4;
+
+// The badge over a point of the screen (in the pointer's pixels); the badge
+// itself is placed in the desktop's logical pixels.
+void moveBadgeTo(OkForm& badge, QPoint physical) {
+    const QPoint at = screens::toLogical(physical, screens::current());
+    badge.Move(forms::pixelsToTwips(at.x()), forms::pixelsToTwips(at.y()));
+}
 
 } // namespace
 
@@ -107,14 +115,14 @@ void BlForm::Tim2_Timer() {
         break;
     case 2:
         desk.setCursorPos(p1.x(), p1.y());
-        prog.ok().Move(forms::pixelsToTwips(p1.x()), forms::pixelsToTwips(p1.y()));
+        moveBadgeTo(prog.ok(), p1);
         prog.ok.Show();
         desk.sendCtrlV();
         break;
     case 3:
         if (!automaticClickAllowed(2, p2)) return;
         desk.setCursorPos(p2.x(), p2.y());
-        prog.ok().Move(forms::pixelsToTwips(p2.x()), forms::pixelsToTwips(p2.y()));
+        moveBadgeTo(prog.ok(), p2);
         // The badge has just moved onto the point; it never takes a click,
         // but the move must reach the display before the click does.
         desk.sync();

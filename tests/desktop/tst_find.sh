@@ -12,20 +12,6 @@ export XDG_CONFIG_HOME="$RD_TMP/config"
 data="$XDG_DATA_HOME/Replydeck"
 replydeck=$(rd_bin replydeck)
 
-start_panel() {
-  rd_start "$RD_TMP/replydeck-$1.out" "$replydeck" "${@:2}"
-  APP=$RD_LAST_PID
-  local panel
-  panel=$(rd_wait_window --role "^bl$" 10)
-  rd_wait_viewable "$panel" panel
-  sleep 0.3
-}
-
-stop_panel() {
-  kill "$APP" 2>/dev/null || true
-  for _ in $(seq 40); do kill -0 "$APP" 2>/dev/null || break; sleep 0.05; done
-}
-
 # The find window, once it is mapped; sets FIND.
 wait_find() {
   FIND=$(rd_wait_window --role "^search$" 5)
@@ -63,18 +49,6 @@ clear_chat() {
   rd_expect_line "$CHATPEER_OUT" '^TEXT:$' "chat field cleared" 5 "$before"
 }
 
-expect_exact() {
-  local want=$1 what=$2 timeout=$3 after=$4 deadline=$(($SECONDS + $3))
-  while :; do
-    tail -n +"$((after + 1))" "$CHATPEER_OUT" | grep -Fxq -- "$want" && return 0
-    ((SECONDS < deadline)) || break
-    sleep 0.05
-  done
-  echo "--- chat program output:" >&2
-  tail -n +"$((after + 1))" "$CHATPEER_OUT" >&2
-  rd_fail "$what: no line '$want' within ${timeout}s"
-}
-
 # Moves the pointer away and counts the button presses the chat program sees.
 clicks_since() {
   tail -n +"$(($1 + 1))" "$CHATPEER_OUT" | grep -c '^AT press' || true
@@ -86,7 +60,7 @@ CHAT_WINDOW=$(xdotool search --role '^chatpeer$' 2>/dev/null | head -n1 || true)
 
 # ---------------------------------------------------------------- send mode 1
 rd_write_mouse "$data" 500 600 600 600 1
-start_panel manual
+rd_start_panel manual
 focus_chat
 xdotool mousemove --sync 700 700
 before=$(rd_lines "$CHATPEER_OUT")
@@ -101,7 +75,7 @@ rd_assert_eq "$(((sw - fw) / 2)) $(((sh - fh) / 2))" "$fx $fy" "find window cent
 rd_type nh
 sleep 0.2
 xdotool key Return
-expect_exact "TEXT:你好！" "mode 1: phrase pasted without a click" 5 "$before"
+rd_expect_exact "TEXT:你好！" "mode 1: phrase pasted without a click" 5 "$before"
 wait_find_gone
 rd_assert_eq 0 "$(clicks_since "$before")" "clicks into the chat program"
 rd_assert_eq "你好！" "$(rd_clipboard)" "clipboard"
@@ -129,7 +103,7 @@ xdotool key Return
 sleep 0.2
 rd_type 58
 xdotool key Return
-expect_exact "TEXT:已经为您修改好了价格，一共是58元，您方便时付款就可以了，感谢您购买我们的商品?" \
+rd_expect_exact "TEXT:已经为您修改好了价格，一共是58元，您方便时付款就可以了，感谢您购买我们的商品?" \
   "mode 1: the blank arrives filled" 5 "$before"
 
 # `replydeck --find` reaches the running copy and ends at once.
@@ -139,14 +113,29 @@ wait_find
 xdotool key Escape
 wait_find_gone
 kill -0 "$APP" 2>/dev/null || rd_fail "the running copy ended"
-stop_panel
+
+# `replydeck --import` hands the file to the running copy, whose row shows
+# the new text at once: pressed, it pastes the imported phrase.
+printf 'set,slot,text\n1,5,刚导入的短语\n' >"$RD_TMP/one.csv"
+status=0
+timeout 30 "$replydeck" --import "$RD_TMP/one.csv" >"$RD_TMP/import.out" 2>&1 || status=$?
+rd_assert_eq 0 "$status" "exit status of --import beside a running copy"
+rd_assert_match "^1 slot changed\. .*backups/[0-9]{8}-[0-9]{6}/\$" "$(cat "$RD_TMP/import.out")" \
+  "summary from the running copy"
+clear_chat
+before=$(rd_lines "$CHATPEER_OUT")
+rd_press_row 5
+sleep 0.3
+rd_click "$CHAT_INPUT_X" "$CHAT_INPUT_Y"
+rd_expect_exact "TEXT:刚导入的短语" "the imported phrase pasted from its row" 5 "$before"
+rd_stop_panel
 [ -f "$data/Counts.txt" ] || rd_fail "no Counts.txt after the run"
 grep -q $'^1\t你好！$' "$data/Counts.txt" || rd_fail "Counts.txt: $(cat "$data/Counts.txt")"
 
 # ---------------------------------------------------------------- send mode 2
 clear_chat
 rd_write_mouse "$data" "$CHAT_INPUT_X" "$CHAT_INPUT_Y" "$CHAT_SEND_X" "$CHAT_SEND_Y" 2
-start_panel auto
+rd_start_panel auto
 focus_chat
 xdotool mousemove --sync 700 700
 before=$(rd_lines "$CHATPEER_OUT")
@@ -155,11 +144,11 @@ wait_find
 rd_type nh
 sleep 0.2
 xdotool key Return
-expect_exact "SENT:你好！" "mode 2: phrase delivered and sent" 5 "$before"
+rd_expect_exact "SENT:你好！" "mode 2: phrase delivered and sent" 5 "$before"
 sleep 0.8
 eval "$(xdotool getmouselocation --shell)"
 rd_assert_eq "700 700" "$X $Y" "pointer after the automatic send"
-stop_panel
+rd_stop_panel
 
 # ------------------------------------------- --find when no copy runs
 rd_start "$RD_TMP/replydeck-find.out" "$replydeck" --find
@@ -167,5 +156,5 @@ APP=$RD_LAST_PID
 wait_find
 # Not the second-copy notice: this copy is the first.
 kill -0 "$APP" 2>/dev/null || rd_fail "replydeck --find ended"
-stop_panel
+rd_stop_panel
 echo "PASS"

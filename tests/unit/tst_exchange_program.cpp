@@ -2,8 +2,11 @@
 // the panel's rows and the library's at once, the editor keeps its slot, and
 // the menu entries ask before writing and write nothing on errors.
 #include "app/bl.h"
+#include "app/control.h"
 #include "editor/ed.h"
+#include "exchange/cli.h"
 #include "exchange/exchange.h"
+#include "exchange/handover.h"
 #include "exchange/inprogram.h"
 #include "integration/tray.h"
 #include "library/blb.h"
@@ -12,7 +15,10 @@
 #include <QAction>
 #include <QDir>
 #include <QMenu>
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <thread>
 
 using namespace rd;
 using rd::test::Harness;
@@ -49,6 +55,8 @@ class TestExchangeProgram : public QObject {
 private Q_SLOTS:
     void importShowsRowsAtOnce();
     void importKeepsTheEditorsSlot();
+    void importHandedOverTheSocket_data();
+    void importHandedOverTheSocket();
     void menuImportAsksFirst_data();
     void menuImportAsksFirst();
     void menuExport();
@@ -95,6 +103,57 @@ void TestExchangeProgram::importKeepsTheEditorsSlot() {
     Harness::flush();
     QCOMPARE(store::shown(h.prog->store.PhraseBackup[9]), QStringLiteral("编辑器的"));
     QCOMPARE(store::shown(h.prog->store.PhraseSet1[3]), QStringLiteral("新"));
+}
+
+void TestExchangeProgram::importHandedOverTheSocket_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("row4");
+    QTest::addColumn<QString>("report");
+    QTest::newRow("written") << QByteArray(Header + "1,4,\"交给运行中的, \"\"副本\"\"\"\r\n") << 0
+                             << QStringLiteral("交给运行中的, \"副本\"")
+                             << QStringLiteral("1 slot");
+    QTest::newRow("refused") << QByteArray(Header + "1,4,x\r\n1,31,y\r\n") << 1 << QString()
+                             << QStringLiteral("f.csv:3:");
+}
+
+void TestExchangeProgram::importHandedOverTheSocket() {
+    QFETCH(QByteArray, file);
+    QFETCH(int, status);
+    QFETCH(QString, row4);
+    QFETCH(QString, report);
+    QTemporaryDir runtime;
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    Harness h;
+    h.startToPanel();
+    BlForm& bl = h.prog->bl();
+    bl.An_Down(1);
+    const QString before = bl.L1(4).Caption();
+    int unused = -1;
+    QStringList none;
+    // No copy listens yet: the command must import by itself.
+    QVERIFY(!exchange::handOverToRunningCopy("f.csv", file, &unused, &none));
+    ControlServer server;
+    exchange::addImportCommand(server, *h.prog);
+    QVERIFY(server.listen());
+
+    // The command waits for the answer; the program answers on its event loop.
+    int got = -1;
+    QStringList lines;
+    bool handed = false;
+    std::atomic<bool> done{false};
+    std::thread command([&] {
+        handed = exchange::handOverToRunningCopy("f.csv", file, &got, &lines);
+        done = true;
+    });
+    const bool answered = QTest::qWaitFor([&] { return done.load(); }, 20000);
+    command.join();
+    QVERIFY(answered);
+    QVERIFY(handed);
+    QCOMPARE(got, status);
+    QVERIFY2(lines.join('\n').contains(report), qPrintable(lines.join('\n')));
+    QCOMPARE(bl.L1(4).Caption(), row4.isNull() ? before : row4);
+    QCOMPARE(store::shown(h.prog->store.PhraseSet1[4]), row4.isNull() ? before : row4);
 }
 
 void TestExchangeProgram::menuImportAsksFirst_data() {

@@ -1,0 +1,73 @@
+#include "exchange/handover.h"
+
+#include "app/control.h"
+#include "exchange/cli.h"
+#include "exchange/inprogram.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace rd::exchange {
+
+namespace {
+
+const QString Command = QStringLiteral("import");
+
+// 250 flushed writes take a second or two; a slow disk may take far longer.
+constexpr int AnswerTimeoutMs = 120 * 1000;
+
+QString compact(const QJsonObject& o) {
+    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+
+QJsonObject object(const QString& text) {
+    return QJsonDocument::fromJson(text.toUtf8()).object();
+}
+
+} // namespace
+
+void addImportCommand(ControlServer& server, Program& prog) {
+    server.addCommand(Command, [&prog](const QString& argument) {
+        const QJsonObject request = object(argument);
+        const QJsonValue name = request.value(QLatin1String("name"));
+        const QJsonValue file = request.value(QLatin1String("file"));
+        if (!name.isString() || !file.isString())
+            return ControlServer::Reply{false, QStringLiteral("malformed import request")};
+        QStringList lines;
+        const int status = importIntoProgram(
+            prog, name.toString(), QByteArray::fromBase64(file.toString().toLatin1()), &lines);
+        return ControlServer::Reply{
+            true, compact({{QLatin1String("status"), status},
+                           {QLatin1String("lines"), QJsonArray::fromStringList(lines)}})};
+    });
+}
+
+bool handOverToRunningCopy(const QString& fileName, const QByteArray& file, int* status,
+                           QStringList* lines) {
+    const QString request =
+        Command + QLatin1Char(' ') +
+        compact({{QLatin1String("name"), fileName},
+                 {QLatin1String("file"), QString::fromLatin1(file.toBase64())}});
+    const Answer a = sendRequest(request, AnswerTimeoutMs);
+    if (!a.reached) return false;
+    const QJsonObject reply = object(a.text);
+    const QJsonValue code = reply.value(QLatin1String("status"));
+    if (a.ok && code.isDouble()) {
+        *status = code.toInt(Failed);
+        lines->clear();
+        for (const QJsonValue& line : reply.value(QLatin1String("lines")).toArray())
+            lines->append(line.toString());
+        return true;
+    }
+    *status = Failed;
+    *lines = QStringList{
+        QCoreApplication::translate("rd::exchange",
+                                    "%1: the running Replydeck took the file but gave no report "
+                                    "(%2); look at its rows and at the newest folder in backups.")
+            .arg(fileName, a.text.isEmpty() ? QStringLiteral("?") : a.text)};
+    return true;
+}
+
+} // namespace rd::exchange
