@@ -88,9 +88,9 @@ void ControlServer::serve(QLocalSocket* socket) {
             return;
         }
         const Reply reply = (*it)(argument);
-        QString line = reply.ok ? QStringLiteral("ok") : QStringLiteral("error");
-        if (!reply.text.isEmpty()) line += QLatin1Char(' ') + reply.text;
-        answer(socket, line);
+        QString out = reply.ok ? QStringLiteral("ok") : QStringLiteral("error");
+        if (!reply.text.isEmpty()) out += QLatin1Char(' ') + reply.text;
+        answer(socket, out);
     };
     connect(socket, &QLocalSocket::readyRead, socket, handle);
     // The request may have arrived with the connection.

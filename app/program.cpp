@@ -124,9 +124,13 @@ QIcon Program::icon() {
 
 void Program::prepare(QWidget* w) {
     if (auto* f = qobject_cast<forms::Form*>(w)) {
-        f->prepareNative = [this](QWidget* native) { desk.prepareFloatingWindow(native); };
-        f->applyShape = [this](QWidget* window, const QRegion& devicePixels) {
-            return desk.setWindowShape(window, devicePixels);
+        // The desktop, not the program: a form unloaded at the end of a run
+        // is deleted later, and may still apply a shape after the program
+        // has gone.
+        Desktop& d = desk;
+        f->prepareNative = [&d](QWidget* native) { d.prepareFloatingWindow(native); };
+        f->applyShape = [&d](QWidget* window, const QRegion& devicePixels) {
+            return d.setWindowShape(window, devicePixels);
         };
     }
 }

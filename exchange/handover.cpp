@@ -13,7 +13,7 @@ namespace rd::exchange {
 
 namespace {
 
-const QString Command = QStringLiteral("import");
+const QString ImportCommand = QStringLiteral("import");
 
 // 250 flushed writes take a second or two; a slow disk may take far longer.
 constexpr int AnswerTimeoutMs = 120 * 1000;
@@ -29,7 +29,7 @@ QJsonObject object(const QString& text) {
 } // namespace
 
 void addImportCommand(ControlServer& server, Program& prog) {
-    server.addCommand(Command, [&prog](const QString& argument) {
+    server.addCommand(ImportCommand, [&prog](const QString& argument) {
         const QJsonObject request = object(argument);
         const QJsonValue name = request.value(QLatin1String("name"));
         const QJsonValue file = request.value(QLatin1String("file"));
@@ -47,7 +47,7 @@ void addImportCommand(ControlServer& server, Program& prog) {
 bool handOverToRunningCopy(const QString& fileName, const QByteArray& file, int* status,
                            QStringList* lines) {
     const QString request =
-        Command + QLatin1Char(' ') +
+        ImportCommand + QLatin1Char(' ') +
         compact({{QLatin1String("name"), fileName},
                  {QLatin1String("file"), QString::fromLatin1(file.toBase64())}});
     const Answer a = sendRequest(request, AnswerTimeoutMs);

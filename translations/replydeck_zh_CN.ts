@@ -450,6 +450,10 @@
         <source>Replydeck is running: its rows show the new phrases after it is started again. Saving a phrase in it meanwhile keeps the imported ones.</source>
         <translation>Replydeck 正在运行：它的各行在重新启动后才显示新短语。在此期间在其中保存短语不会影响已导入的短语。</translation>
     </message>
+    <message>
+        <source>%1: the running Replydeck took the file but gave no report (%2); look at its rows and at the newest folder in backups.</source>
+        <translation>%1：正在运行的 Replydeck 收下了文件，但没有给出报告（%2）；请查看它的各行以及 backups 中最新的文件夹。</translation>
+    </message>
 </context>
 <context>
     <name>rd::find::FindForm</name>
