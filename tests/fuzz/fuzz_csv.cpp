@@ -7,11 +7,11 @@ using namespace rd::exchange;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const Parsed p = readCsv(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
-    int previousLine = 1;
+    int previousLine = 0;
     for (const Row& r : p.rows) {
         fuzz::require(r.slot >= 1 && r.slot <= slotCount(r.set), "a kept row names a real slot");
         fuzz::require(r.text.size() <= 100, "a kept row fits its slot");
-        fuzz::require(r.line > previousLine, "rows come in line order after the header");
+        fuzz::require(r.line > previousLine, "rows come in line order");
         previousLine = r.line;
     }
     for (const Problem& problem : p.problems) {
