@@ -79,61 +79,6 @@ bool readAll(QFile& f, QByteArray* out) {
 
 } // namespace
 
-QString usageText() {
-    return QCoreApplication::translate(
-        "rd::exchange",
-        "usage: replydeck [--export FILE | --import FILE]  (FILE - is standard output "
-        "or input)");
-}
-
-Command parseCommand(const QStringList& args) {
-    Command c;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        Command::Kind kind = Command::None;
-        QString value;
-        bool hasValue = false;
-        for (const auto& [name, k] : {std::pair{QStringLiteral("--export"), Command::Export},
-                                      std::pair{QStringLiteral("--import"), Command::Import}}) {
-            if (a == name) {
-                kind = k;
-                if (i + 1 < args.size()) {
-                    value = args[++i];
-                    hasValue = true;
-                }
-            } else if (a.startsWith(name + QLatin1Char('='))) {
-                kind = k;
-                value = a.mid(name.size() + 1);
-                hasValue = true;
-            }
-        }
-        if (kind == Command::None) {
-            if (c.kind != Command::None)
-                c.usageError =
-                    QCoreApplication::translate("rd::exchange", "unexpected argument \"%1\"")
-                        .arg(a);
-            continue;
-        }
-        const QString option =
-            kind == Command::Export ? QStringLiteral("--export") : QStringLiteral("--import");
-        if (c.kind != Command::None) {
-            c.usageError = QCoreApplication::translate("rd::exchange",
-                                                       "give only one of --export and --import");
-            continue;
-        }
-        c.kind = kind;
-        if (!hasValue || value.isEmpty())
-            c.usageError =
-                QCoreApplication::translate("rd::exchange",
-                                            "%1 needs a file name (- for standard %2)")
-                    .arg(option, kind == Command::Export
-                                     ? QCoreApplication::translate("rd::exchange", "output")
-                                     : QCoreApplication::translate("rd::exchange", "input"));
-        c.file = value;
-    }
-    return c;
-}
-
 Console standardConsole() {
     Console c;
     c.readInput = [](QByteArray* out) {

@@ -13,16 +13,6 @@ namespace rd::exchange {
 
 enum ExitStatus { Success = 0, Failed = 1, Usage = 2 };
 
-struct Command {
-    enum Kind { None, Export, Import } kind = None;
-    QString file;
-    QString usageError; // set when the arguments name export or import wrongly
-};
-
-// Looks for --export / --import in the arguments (without the program name).
-Command parseCommand(const QStringList& args);
-QString usageText();
-
 // The outside world of a command, replaceable in tests.
 struct Console {
     std::function<bool(QByteArray*)> readInput;         // all of standard input

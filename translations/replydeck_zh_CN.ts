@@ -239,14 +239,6 @@
         <translation>标准输入</translation>
     </message>
     <message>
-        <source>usage: replydeck [--export FILE | --import FILE]  (FILE - is standard output or input)</source>
-        <translation>用法：replydeck [--export FILE | --import FILE]（FILE 为 - 时表示标准输出或标准输入）</translation>
-    </message>
-    <message>
-        <source>unexpected argument &quot;%1&quot;</source>
-        <translation>多余的参数“%1”</translation>
-    </message>
-    <message>
         <source>cannot write the phrases to standard output</source>
         <translation>无法把短语写到标准输出</translation>
     </message>

@@ -29,9 +29,12 @@
 #                                     and the panel's corner PX, PY / stop it
 #   rd_press_row ROW                  unroll set 1 and press row ROW's text (a tap);
 #                                     sets ROW_X, ROW_Y
-#   rd_expect_exact LINE WHAT TIMEOUT AFTER
-#                                     wait for exactly LINE in the chat stand-in's
-#                                     output after line AFTER
+#   rd_open_editor                    unroll set 1 and press row 3's edit icon;
+#                                     sets EDITOR
+#   rd_carry_crosshair WINDOW X Y     carry a crosshair to X,Y and click there
+#   rd_expect_exact LINE WHAT TIMEOUT AFTER [FILE]
+#                                     wait for exactly LINE in FILE (the chat
+#                                     stand-in's output) after line AFTER
 #   rd_click X Y [BUTTON]             move the pointer to X,Y and click (1 = left)
 #   rd_type TEXT                      type into the focused window
 #   rd_clipboard                      print the CLIPBOARD text
@@ -294,18 +297,50 @@ rd_press_row() {
   ROW_Y=$((PY + 2 + 16 * ($1 - 1) + 6))
   xdotool mousemove --sync "$ROW_X" "$ROW_Y"
   sleep 0.1
-  rd_click "$ROW_X" "$ROW_Y"
+  # Not rd_click: a --sync move to where the pointer already is waits for a
+  # motion that never comes.
+  xdotool click 1
 }
 
-# Waits for the exact line WANT in the chat program's output after line AFTER.
+# rd_expect_exact WANT WHAT TIMEOUT AFTER [FILE]: waits for the exact line
+# WANT after line AFTER of FILE (the chat program's output by default).
 rd_expect_exact() {
-  local want=$1 what=$2 timeout=$3 after=$4 deadline=$((SECONDS + $3))
+  local want=$1 what=$2 timeout=$3 after=$4 file=${5:-$CHATPEER_OUT} deadline=$((SECONDS + $3))
   while :; do
-    tail -n +"$((after + 1))" "$CHATPEER_OUT" | grep -Fxq -- "$want" && return 0
+    tail -n +"$((after + 1))" "$file" | grep -Fxq -- "$want" && return 0
     ((SECONDS < deadline)) || break
     sleep 0.05
   done
-  echo "--- chat program output:" >&2
-  tail -n +"$((after + 1))" "$CHATPEER_OUT" >&2
+  echo "--- $file:" >&2
+  tail -n +"$((after + 1))" "$file" >&2
+  echo "--- clipboard: $(rd_clipboard 2>/dev/null || true)" >&2
   rd_fail "$what: no line '$want' within ${timeout}s"
+}
+
+# Carries crosshair window $1 to X,Y: moves the pointer, waits until the
+# cross's centre pixel is under it, clicks on the cross.
+rd_carry_crosshair() {
+  local win=$1 x=$2 y=$3 wx wy
+  xdotool mousemove --sync "$x" "$y"
+  for _ in $(seq 100); do
+    read -r wx wy _ _ < <(rd_geometry "$win")
+    [ "$wx $wy" = "$((x - 12)) $((y - 12))" ] && break
+    sleep 0.02
+  done
+  [ "$wx $wy" = "$((x - 12)) $((y - 12))" ] ||
+    rd_fail "the crosshair stays at $wx,$wy instead of following the pointer to $x,$y"
+  xdotool click 1
+}
+
+# Set button 1, then the pointer onto row 3's text: the edit icon comes
+# beside the row (left 81, top 16*2-1 = 31 inside the panel); pressing it
+# opens the editor. Sets EDITOR.
+rd_open_editor() {
+  rd_click $((PX + 32)) $((PY + 412))
+  sleep 0.3
+  xdotool mousemove --sync $((PX + 124)) $((PY + 39))
+  sleep 0.3
+  rd_click $((PX + 91)) $((PY + 38))
+  EDITOR=$(rd_wait_window --role "^ED$" 5)
+  rd_wait_viewable "$EDITOR" editor
 }

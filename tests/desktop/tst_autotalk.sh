@@ -32,21 +32,6 @@ pointer() { xdotool getmouselocation | sed -E 's/x:([0-9]+) y:([0-9]+).*/\1 \2/'
 # A checksum of what the screen shows in a rectangle X Y W H.
 snapshot() { import -window root -crop "$3x$4+$1+$2" rgb:- 2>/dev/null | md5sum; }
 
-# Carries crosshair window $1 to X,Y: moves the pointer, waits until the cross's
-# centre pixel is under it, clicks on the cross.
-carry() {
-  local win=$1 x=$2 y=$3 wx wy
-  xdotool mousemove --sync "$x" "$y"
-  for _ in $(seq 100); do
-    read -r wx wy _ _ < <(rd_geometry "$win")
-    [ "$wx $wy" = "$((x - 12)) $((y - 12))" ] && break
-    sleep 0.02
-  done
-  [ "$wx $wy" = "$((x - 12)) $((y - 12))" ] ||
-    rd_fail "the crosshair stays at $wx,$wy instead of following the pointer to $x,$y"
-  xdotool click 1
-}
-
 rd_start_chatpeer 100,700
 rd_start "$RD_TMP/replydeck.out" "$replydeck"
 app=$RD_LAST_PID
@@ -74,7 +59,7 @@ sleep 0.3
 rd_click $((sx + 29)) $((sy + 46))
 cross=$(rd_wait_window --role "^Tuo1$" 5)
 rd_wait_viewable "$cross" "red crosshair"
-carry "$cross" "$CHAT_INPUT_X" "$CHAT_INPUT_Y"
+rd_carry_crosshair "$cross" "$CHAT_INPUT_X" "$CHAT_INPUT_Y"
 for _ in $(seq 40); do [ "$(field 10)" = "$CHAT_INPUT_X" ] && break; sleep 0.05; done
 rd_assert_eq "$CHAT_INPUT_X $CHAT_INPUT_Y" "$(field 10) $(field 15)" "point 1 in Mouse.dat"
 wait_gone "$cross" "red crosshair a second after its click"
@@ -83,7 +68,7 @@ wait_gone "$cross" "red crosshair a second after its click"
 rd_click $((sx + 30)) $((sy + 84))
 cross=$(rd_wait_window --role "^Tuo2$" 5)
 rd_wait_viewable "$cross" "blue crosshair"
-carry "$cross" "$CHAT_SEND_X" "$CHAT_SEND_Y"
+rd_carry_crosshair "$cross" "$CHAT_SEND_X" "$CHAT_SEND_Y"
 for _ in $(seq 40); do [ "$(field 20)" = "$CHAT_SEND_X" ] && break; sleep 0.05; done
 rd_assert_eq "$CHAT_SEND_X $CHAT_SEND_Y" "$(field 20) $(field 25)" "point 2 in Mouse.dat"
 rd_assert_eq "$CHAT_INPUT_X $CHAT_INPUT_Y 2" "$(field 10) $(field 15) $(field 30)" \

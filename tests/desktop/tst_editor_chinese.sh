@@ -7,7 +7,6 @@ rd_ensure_display
 
 export XDG_DATA_HOME="$RD_TMP/data"
 data="$XDG_DATA_HOME/Replydeck"
-replydeck=$(rd_bin replydeck)
 
 # Slot k of a phrase file as hex: its 200 bytes from offset k*200-1.
 slot_hex() {
@@ -47,33 +46,19 @@ xkbcomp -xkb "$DISPLAY" "$RD_TMP/original.xkb" 2>/dev/null || rd_fail "cannot re
 trap 'xkbcomp "$RD_TMP/original.xkb" "$DISPLAY" 2>/dev/null || true; rd_cleanup' EXIT
 keys=$(bind_characters "$phrase")
 
-rd_start "$RD_TMP/replydeck.out" "$replydeck"
-panel=$(rd_wait_window --role "^bl$" 10)
-rd_wait_viewable "$panel" panel
-read -r px py _ _ < <(rd_geometry "$panel")
-sleep 0.3
-
-# Set button 1, then the pointer onto row 3's text: the edit icon comes
-# beside the row (left 81, top 16*2-1 = 31 inside the panel).
-rd_click $((px + 32)) $((py + 412))
-sleep 0.3
-xdotool mousemove --sync $((px + 124)) $((py + 39))
-sleep 0.3
-rd_click $((px + 91)) $((py + 38))
-
-editor=$(rd_wait_window --role "^ED$" 5)
-rd_wait_viewable "$editor" editor
+rd_start_panel main
+rd_open_editor
 for _ in $(seq 40); do
-  [ "$(rd_geometry "$editor")" = "$((px + 20)) $((py + 31 + 16)) 186 140" ] && break
+  [ "$(rd_geometry "$EDITOR")" = "$((PX + 20)) $((PY + 31 + 16)) 186 140" ] && break
   sleep 0.05
 done
-rd_assert_eq "$((px + 20)) $((py + 31 + 16)) 186 140" "$(rd_geometry "$editor")" "editor place and size"
+rd_assert_eq "$((PX + 20)) $((PY + 31 + 16)) 186 140" "$(rd_geometry "$EDITOR")" "editor place and size"
 # The keyboard is the editor's: typing lands in its text box without a click.
 for _ in $(seq 40); do
-  [ "$(xdotool getwindowfocus)" = "$((editor))" ] && break
+  [ "$(xdotool getwindowfocus)" = "$((EDITOR))" ] && break
   sleep 0.05
 done
-rd_assert_eq "$((editor))" "$(xdotool getwindowfocus)" "window with the keyboard focus"
+rd_assert_eq "$((EDITOR))" "$(xdotool getwindowfocus)" "window with the keyboard focus"
 
 xdotool key --clearmodifiers ctrl+a BackSpace
 # Keys whose keysyms are the characters themselves: the X server delivers
@@ -83,10 +68,10 @@ xdotool key --delay 30 $keys
 sleep 0.3
 
 # Save: the picture at 53,121 inside the editor.
-read -r ex ey _ _ < <(rd_geometry "$editor")
+read -r ex ey _ _ < <(rd_geometry "$EDITOR")
 rd_click $((ex + 93)) $((ey + 129))
-for _ in $(seq 60); do rd_viewable "$editor" || break; sleep 0.05; done
-rd_viewable "$editor" && rd_fail "the editor is still open after saving"
+for _ in $(seq 60); do rd_viewable "$EDITOR" || break; sleep 0.05; done
+rd_viewable "$EDITOR" && rd_fail "the editor is still open after saving"
 
 expected=$(printf '%s' "$phrase" | iconv -f UTF-8 -t GBK | od -An -tx1 -v | tr -d ' \n')
 stored=$(slot_hex "$data/Data1.dat" 3)
@@ -95,7 +80,7 @@ rest=${stored:${#expected}}
 [[ "$rest" =~ ^(20)+$ ]] || rd_fail "slot 3 is not padded with blanks after the phrase: $rest"
 
 # The row shows the stored phrase: pressing it puts exactly that on the clipboard.
-xdotool mousemove --sync $((px + 124)) $((py + 39))
+xdotool mousemove --sync $((PX + 124)) $((PY + 39))
 sleep 0.2
 xdotool click 1
 sleep 0.3

@@ -9,25 +9,12 @@ rd_ensure_display
 
 export XDG_DATA_HOME="$RD_TMP/data"
 data="$XDG_DATA_HOME/Replydeck"
-replydeck=$(rd_bin replydeck)
 
-rd_start "$RD_TMP/replydeck.out" "$replydeck"
-app=$RD_LAST_PID
-panel=$(rd_wait_window --role "^bl$" 10)
-rd_wait_viewable "$panel" panel
-read -r px py _ _ < <(rd_geometry "$panel")
-sleep 0.3
-
+rd_start_panel main
 # Set 1, then the edit icon beside row 3.
-rd_click $((px + 32)) $((py + 412))
-sleep 0.3
-xdotool mousemove --sync $((px + 124)) $((py + 39))
-sleep 0.3
-rd_click $((px + 91)) $((py + 38))
-editor=$(rd_wait_window --role "^ED$" 5)
-rd_wait_viewable "$editor" editor
+rd_open_editor
 for _ in $(seq 40); do
-  [ "$(xdotool getwindowfocus)" = "$((editor))" ] && break
+  [ "$(xdotool getwindowfocus)" = "$((EDITOR))" ] && break
   sleep 0.05
 done
 xdotool key --clearmodifiers ctrl+a BackSpace
@@ -36,29 +23,29 @@ sleep 0.2
 
 rm "$data/Data1.dat"
 mkdir "$data/Data1.dat"
-read -r ex ey _ _ < <(rd_geometry "$editor")
+read -r ex ey _ _ < <(rd_geometry "$EDITOR")
 rd_click $((ex + 93)) $((ey + 129)) # save
-box=$(rd_wait_dialog "$app" 5)
+box=$(rd_wait_dialog "$APP" 5)
 rd_answer_dialog "$box" Return
 sleep 0.3
-rd_viewable "$editor" || rd_fail "the editor went after a failed save"
+rd_viewable "$EDITOR" || rd_fail "the editor went after a failed save"
 
 # Esc in the editor: the question, answered with its default (copy, then
 # discard).
-xdotool windowactivate --sync "$editor" 2>/dev/null || xdotool windowfocus --sync "$editor"
+xdotool windowactivate --sync "$EDITOR" 2>/dev/null || xdotool windowfocus --sync "$EDITOR"
 xdotool key --clearmodifiers Escape
-question=$(rd_wait_dialog "$app" 5)
+question=$(rd_wait_dialog "$APP" 5)
 rd_answer_dialog "$question" Return
-for _ in $(seq 60); do rd_viewable "$editor" || break; sleep 0.05; done
-rd_viewable "$editor" && rd_fail "the editor is still open after the text was discarded"
+for _ in $(seq 60); do rd_viewable "$EDITOR" || break; sleep 0.05; done
+rd_viewable "$EDITOR" && rd_fail "the editor is still open after the text was discarded"
 rd_assert_eq "typed and kept" "$(rd_clipboard)" "clipboard after discarding"
 
 # The panel takes presses again: row 2 goes to the clipboard.
-xdotool mousemove --sync $((px + 122)) $((py + 24))
+xdotool mousemove --sync $((PX + 122)) $((PY + 24))
 sleep 0.2
 xdotool click 1
 sleep 0.3
 row2=$(rd_clipboard)
 [ -n "$row2" ] && [ "$row2" != "typed and kept" ] || rd_fail "the panel did not take the press: '$row2'"
-kill -0 "$app" 2>/dev/null || rd_fail "Replydeck ended"
+kill -0 "$APP" 2>/dev/null || rd_fail "Replydeck ended"
 echo "PASS"

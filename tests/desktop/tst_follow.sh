@@ -12,26 +12,14 @@ rd_ensure_display
 
 export XDG_DATA_HOME="$RD_TMP/data"
 export XDG_CONFIG_HOME="$RD_TMP/config"
-replydeck=$(rd_bin replydeck)
 # The same program under another name has another WM_CLASS.
 cp "$(rd_bin chatpeer)" "$RD_TMP/otherpeer"
 
 start_panel() {
-  rd_start "$RD_TMP/replydeck-$1.out" "$replydeck"
-  APP=$RD_LAST_PID
-  local panel
-  panel=$(rd_wait_window --role "^bl$" 10)
-  rd_wait_viewable "$panel" panel
-  read -r PX PY _ _ < <(rd_geometry "$panel")
-  sleep 0.3
+  rd_start_panel "$1"
   # Set button 1 unrolls the list.
   rd_click $((PX + 32)) $((PY + 412))
   sleep 0.3
-}
-
-stop_panel() {
-  kill "$APP" 2>/dev/null || true
-  for _ in $(seq 40); do kill -0 "$APP" 2>/dev/null || break; sleep 0.05; done
 }
 
 # Presses row $1 of the list; sets PHRASE to what it put on the clipboard.
@@ -81,33 +69,6 @@ stop_pid() {
   for _ in $(seq 40); do kill -0 "$1" 2>/dev/null || break; sleep 0.05; done
 }
 
-# Waits for the exact line $2 in file $1 after line $5.
-expect_exact() {
-  local file=$1 want=$2 what=$3 deadline=$((SECONDS + $4)) after=$5
-  while :; do
-    tail -n +"$((after + 1))" "$file" | grep -Fxq -- "$want" && return 0
-    ((SECONDS < deadline)) || break
-    sleep 0.05
-  done
-  echo "--- $file:" >&2
-  tail -n +"$((after + 1))" "$file" >&2
-  for f in "$RD_TMP"/*.err; do [ -s "$f" ] && { echo "--- $f:" >&2; cat "$f" >&2; }; done
-  echo "--- clipboard: $(rd_clipboard 2>/dev/null || true)" >&2
-  rd_fail "$what: no line '$want' within $4 s"
-}
-
-carry() {
-  local win=$1 x=$2 y=$3 wx wy
-  xdotool mousemove --sync "$x" "$y"
-  for _ in $(seq 100); do
-    read -r wx wy _ _ < <(rd_geometry "$win")
-    [ "$wx $wy" = "$((x - 12)) $((y - 12))" ] && break
-    sleep 0.02
-  done
-  [ "$wx $wy" = "$((x - 12)) $((y - 12))" ] || rd_fail "the crosshair does not follow the pointer"
-  xdotool click 1
-}
-
 # ------------------------------------------------------------- calibration
 rd_start_chatpeer
 chat=$(rd_wait_window --role "^chatpeer$" 5)
@@ -133,7 +94,7 @@ for k in 1 2; do
   cross=$(rd_wait_window --role "^Tuo$k$" 5)
   rd_wait_viewable "$cross" "crosshair $k"
   # shellcheck disable=SC2086
-  carry "$cross" $at
+  rd_carry_crosshair "$cross" $at
   for _ in $(seq 60); do rd_viewable "$cross" || break; sleep 0.05; done
 done
 windows="$XDG_DATA_HOME/Replydeck/ChatWindow.txt"
@@ -154,8 +115,8 @@ done
 [ "$cw $ch" = "520 90" ] || rd_fail "the chat program was not resized (now $cw x $ch)"
 before=$(rd_lines "$CHATPEER_OUT")
 press_row 3
-expect_exact "$CHATPEER_OUT" "SENT:$PHRASE" "moved and resized: phrase sent in the chat program" 5 "$before"
-expect_exact "$CHATPEER_OUT" "TEXT:$PHRASE" "moved and resized: phrase typed" 0 "$before"
+rd_expect_exact "SENT:$PHRASE" "moved and resized: phrase sent in the chat program" 5 "$before"
+rd_expect_exact "TEXT:$PHRASE" "moved and resized: phrase typed" 0 "$before"
 
 # ------------------------------ another window over its send button: raised
 other_out="$RD_TMP/other-cover.out"
@@ -164,7 +125,7 @@ cover=$LAST_PEER
 sleep 0.3
 before=$(rd_lines "$CHATPEER_OUT")
 press_row 4
-expect_exact "$CHATPEER_OUT" "SENT:$PHRASE" "covered: chat program brought up and sent" 5 "$before"
+rd_expect_exact "SENT:$PHRASE" "covered: chat program brought up and sent" 5 "$before"
 rd_expect_no_line "$other_out" '^(TEXT|SENT):' "covered: the covering window got input" 0.5
 stop_pid "$cover"
 
@@ -175,8 +136,8 @@ start_peer "$RD_TMP/otherpeer" "$cal_x $cal_y" "$fixed_out"
 sleep 0.3
 before=$(rd_lines "$fixed_out")
 press_row 5
-expect_exact "$fixed_out" "SENT:$PHRASE" "closed: recorded points clicked" 5 "$before"
-stop_panel
+rd_expect_exact "SENT:$PHRASE" "closed: recorded points clicked" 5 "$before" "$fixed_out"
+rd_stop_panel
 
 # ---------------------------- followChatWindow=false: fixed points after a move
 mkdir -p "$XDG_CONFIG_HOME/Replydeck"
@@ -186,7 +147,7 @@ start_peer "$(rd_bin chatpeer)" "40 200" "$moved_out"
 start_panel off
 before=$(rd_lines "$fixed_out")
 press_row 6
-expect_exact "$fixed_out" "SENT:$PHRASE" "following off: recorded points clicked" 5 "$before"
+rd_expect_exact "SENT:$PHRASE" "following off: recorded points clicked" 5 "$before" "$fixed_out"
 rd_expect_no_line "$moved_out" '^(TEXT|SENT):' "following off: the moved chat program got input" 0.3
 kill -0 "$APP" 2>/dev/null || rd_fail "the program ended"
 echo "PASS"

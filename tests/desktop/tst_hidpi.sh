@@ -31,18 +31,6 @@ figure_1x=$(convert "$RD_SOURCE_DIR/assets/bl.png" -crop 349x104+0+380 +repage \
   -fill black -opaque white -fill black -opaque magenta -fill white +opaque black \
   -format "%[fx:round(mean*w*h)]" info:)
 
-expect_exact() {
-  local want=$1 what=$2 timeout=$3 after=$4 deadline=$((SECONDS + $3))
-  while :; do
-    tail -n +"$((after + 1))" "$CHATPEER_OUT" | grep -Fxq -- "$want" && return 0
-    ((SECONDS < deadline)) || break
-    sleep 0.05
-  done
-  echo "--- chat program output:" >&2
-  tail -n +"$((after + 1))" "$CHATPEER_OUT" >&2
-  rd_fail "$what: no line '$want' within ${timeout}s"
-}
-
 # The chat stand-in unscaled: the points it reports are physical pixels.
 QT_ENABLE_HIGHDPI_SCALING=0 rd_start_chatpeer 100,1100
 
@@ -86,7 +74,7 @@ run_scaled() {
   phrase=""
   for _ in $(seq 20); do phrase=$(rd_clipboard 2>/dev/null || true); [ -n "$phrase" ] && break; sleep 0.05; done
   [ -n "$phrase" ] || rd_fail "$name: nothing on the clipboard after pressing row 3"
-  expect_exact "SENT:$phrase" "$name: phrase delivered and sent" 5 "$before"
+  rd_expect_exact "SENT:$phrase" "$name: phrase delivered and sent" 5 "$before"
   sleep 0.7
   eval "$(xdotool getmouselocation --shell)"
   rd_assert_eq "$row_x $row_y" "$X $Y" "$name: pointer put back after the send"

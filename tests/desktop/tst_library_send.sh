@@ -8,16 +8,10 @@ rd_ensure_display
 
 export XDG_DATA_HOME="$RD_TMP/data"
 data="$XDG_DATA_HOME/Replydeck"
-replydeck=$(rd_bin replydeck)
 
 
 rd_start_chatpeer 100,700
-rd_start "$RD_TMP/replydeck.out" "$replydeck"
-app=$RD_LAST_PID
-panel=$(rd_wait_window --role "^bl$" 10)
-rd_wait_viewable "$panel" panel
-read -r px py _ _ < <(rd_geometry "$panel")
-sleep 0.3
+rd_start_panel main
 
 # The library is loaded hidden at start-up.
 for w in $(xdotool search --onlyvisible --classname . 2>/dev/null || true); do
@@ -26,7 +20,7 @@ for w in $(xdotool search --onlyvisible --classname . 2>/dev/null || true); do
 done
 
 # Settings button of the panel, then the menu's first entry.
-rd_click $((px + 7)) $((py + 435))
+rd_click $((PX + 7)) $((PY + 435))
 menu=$(rd_wait_window --role "^zHlp$" 5)
 rd_wait_viewable "$menu" menu
 read -r mx my _ _ < <(rd_geometry "$menu")
@@ -34,7 +28,7 @@ rd_click $((mx + 60)) $((my + 12))
 library=$(rd_wait_window --role "^blB$" 5)
 rd_wait_viewable "$library" library
 read -r lx ly lw lh < <(rd_geometry "$library")
-rd_assert_eq "$((px + 250)) $((py + 50)) 244 500" "$lx $ly $lw $lh" "library place and size"
+rd_assert_eq "$((PX + 250)) $((PY + 50)) 244 500" "$lx $ly $lw $lh" "library place and size"
 sleep 0.3
 
 # Row 2's phrase: the viewport at 4,19, the phrase cell at 20,1+14.
@@ -75,5 +69,5 @@ rd_click $((lx + 60)) $((ly + 19 + 43 + 6))
 sleep 0.3
 rd_assert_eq "Thanks 4 waiting" "$(rd_clipboard)" "clipboard after pressing library row 4"
 
-kill -0 "$app" || rd_fail "Replydeck ended"
+kill -0 "$APP" || rd_fail "Replydeck ended"
 echo "PASS"

@@ -27,16 +27,17 @@ sleep 0.25
 xdotool mouseup 1
 rd_expect_exact "TEXT:$phrase" "mode 1: phrase pasted at the agent's click" 5 "$before"
 rd_expect_no_line "$CHATPEER_OUT" '^SENT:' "mode 1 presses no send button" 1 "$before"
-# The paste came once: a second click pastes nothing more.
+# The paste came once: a second click (the pointer is still there) pastes
+# nothing more.
 before=$(rd_lines "$CHATPEER_OUT")
-xdotool mousemove --sync "$CHAT_INPUT_X" "$CHAT_INPUT_Y" mousedown 1
+xdotool mousedown 1
 sleep 0.25
 xdotool mouseup 1
 rd_expect_no_line "$CHATPEER_OUT" '^TEXT:' "mode 1 pastes once" 1 "$before"
 rd_stop_panel
 # Clear the field for the next part: select all, delete.
 before=$(rd_lines "$CHATPEER_OUT")
-rd_click "$CHAT_INPUT_X" "$CHAT_INPUT_Y"
+xdotool click 1
 xdotool key --clearmodifiers ctrl+a BackSpace
 rd_expect_exact "TEXT:" "chat field cleared" 5 "$before"
 

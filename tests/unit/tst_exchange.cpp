@@ -114,10 +114,9 @@ private slots:
     void failingWriteStopsAndBackupRestores();
     void keepsTenNewestBackups();
 
-    void parseCommand_data();
-    void parseCommand();
     void commandsSeedMissingFolder();
-    void commandReportsFileAndLine();
+    void commandFailures_data();
+    void commandFailures();
     void importIsHandedToRunningCopy();
 };
 
@@ -461,37 +460,6 @@ void TestExchange::keepsTenNewestBackups() {
              previous);
 }
 
-void TestExchange::parseCommand_data() {
-    QTest::addColumn<QStringList>("args");
-    QTest::addColumn<int>("kind");
-    QTest::addColumn<QString>("file");
-    QTest::addColumn<bool>("usageError");
-    QTest::newRow("nothing") << QStringList{} << int(Command::None) << "" << false;
-    QTest::newRow("export") << QStringList{"--export", "a.csv"} << int(Command::Export) << "a.csv"
-                            << false;
-    QTest::newRow("import from standard input")
-        << QStringList{"--import", "-"} << int(Command::Import) << "-" << false;
-    QTest::newRow("with =") << QStringList{"--import=b.csv"} << int(Command::Import) << "b.csv"
-                            << false;
-    QTest::newRow("no file") << QStringList{"--export"} << int(Command::Export) << "" << true;
-    QTest::newRow("empty file") << QStringList{"--import="} << int(Command::Import) << "" << true;
-    QTest::newRow("both") << QStringList{"--export", "a", "--import", "b"} << int(Command::Export)
-                          << "a" << true;
-    QTest::newRow("extra argument")
-        << QStringList{"--export", "a", "b"} << int(Command::Export) << "a" << true;
-}
-
-void TestExchange::parseCommand() {
-    QFETCH(QStringList, args);
-    QFETCH(int, kind);
-    QFETCH(QString, file);
-    QFETCH(bool, usageError);
-    const Command c = rd::exchange::parseCommand(args);
-    QCOMPARE(int(c.kind), kind);
-    QCOMPARE(c.file, file);
-    QCOMPARE(!c.usageError.isEmpty(), usageError);
-}
-
 void TestExchange::commandsSeedMissingFolder() {
     TempDataDir parent;
     const QString dataDir = parent.file("not/yet/Replydeck/");
@@ -518,30 +486,39 @@ void TestExchange::commandsSeedMissingFolder() {
     QCOMPARE(readFile(parent.file("out.csv")), out.output);
 }
 
-void TestExchange::commandReportsFileAndLine() {
+void TestExchange::commandFailures_data() {
+    QTest::addColumn<bool>("exporting");
+    QTest::addColumn<QString>("file");       // inside the test's folder
+    QTest::addColumn<QByteArray>("content"); // written to the file unless null
+    // What each line on standard error holds; %1 is the file's full path.
+    QTest::addColumn<QStringList>("errors");
+    QTest::newRow("import: every bad row, each with its line")
+        << false << "bad.csv"
+        << QByteArray(Header + "1,x,a\r\n1,1," + QByteArray(101, 'a') + "\r\n")
+        << QStringList{"%1:2: the slot \"x\" is not a number", "%1:3: the text has 101 characters",
+                       "Nothing was imported: 2 errors found"};
+    QTest::newRow("import: a missing file")
+        << false << "nope.csv" << QByteArray() << QStringList{"%1"};
+    QTest::newRow("export: a folder that does not exist")
+        << true << "no/such/folder/x.csv" << QByteArray() << QStringList{"%1"};
+}
+
+void TestExchange::commandFailures() {
+    QFETCH(bool, exporting);
+    QFETCH(QString, file);
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, errors);
     TempDataDir dir;
-    QVERIFY(
-        writeFile(dir.file("bad.csv"), Header + "1,x,a\r\n1,1," + QByteArray(101, 'a') + "\r\n"));
+    const QString path = dir.file(file);
+    if (!content.isNull()) QVERIFY(writeFile(path, content));
     Captured out;
-    QCOMPARE(runImport(dir.file("data/"), dir.file("bad.csv"), out.console()), 1);
-    QCOMPARE(out.errors.size(), 3);
-    QVERIFY2(out.errors[0].startsWith(dir.file("bad.csv") + ":2: the slot \"x\" is not a number"),
-             qPrintable(out.errors[0]));
-    QVERIFY2(out.errors[1].startsWith(dir.file("bad.csv") + ":3: the text has 101 characters"),
-             qPrintable(out.errors[1]));
+    const int status = exporting ? runExport(dir.file("data/"), path, out.console())
+                                 : runImport(dir.file("data/"), path, out.console());
+    QCOMPARE(status, 1);
+    QCOMPARE(out.errors.size(), errors.size());
+    for (qsizetype i = 0; i < errors.size(); ++i)
+        QVERIFY2(out.errors[i].contains(errors[i].arg(path)), qPrintable(out.errors[i]));
     QVERIFY(out.info.isEmpty());
-
-    Captured missing;
-    QCOMPARE(runImport(dir.file("data/"), dir.file("nope.csv"), missing.console()), 1);
-    QCOMPARE(missing.errors.size(), 1);
-    QVERIFY2(missing.errors[0].contains(dir.file("nope.csv")), qPrintable(missing.errors[0]));
-
-    Captured unwritable;
-    QCOMPARE(runExport(dir.file("data/"), dir.file("no/such/folder/x.csv"), unwritable.console()),
-             1);
-    QCOMPARE(unwritable.errors.size(), 1);
-    QVERIFY2(unwritable.errors[0].contains("no/such/folder/x.csv"),
-             qPrintable(unwritable.errors[0]));
 }
 
 void TestExchange::importIsHandedToRunningCopy() {
