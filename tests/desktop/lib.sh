@@ -29,6 +29,8 @@
 #                                     and the panel's corner PX, PY / stop it
 #   rd_press_row ROW                  unroll set 1 and press row ROW's text (a tap);
 #                                     sets ROW_X, ROW_Y
+#   rd_open_menu                      press the panel's settings button; sets MENU,
+#                                     MX, MY
 #   rd_open_editor                    unroll set 1 and press row 3's edit icon;
 #                                     sets EDITOR
 #   rd_carry_crosshair WINDOW X Y     carry a crosshair to X,Y and click there
@@ -330,6 +332,15 @@ rd_carry_crosshair() {
   [ "$wx $wy" = "$((x - 12)) $((y - 12))" ] ||
     rd_fail "the crosshair stays at $wx,$wy instead of following the pointer to $x,$y"
   xdotool click 1
+}
+
+# The panel's settings button (-1,426,18,18) opens the menu. Sets MENU and
+# its corner MX, MY.
+rd_open_menu() {
+  rd_click $((PX + 7)) $((PY + 435))
+  MENU=$(rd_wait_window --role "^zHlp$" 5)
+  rd_wait_viewable "$MENU" menu
+  read -r MX MY _ _ < <(rd_geometry "$MENU")
 }
 
 # Set button 1, then the pointer onto row 3's text: the edit icon comes

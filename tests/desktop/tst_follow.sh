@@ -76,11 +76,8 @@ read -r cal_x cal_y _ _ < <(rd_geometry "$chat")
 start_panel follow
 # Settings button of the panel, then "启动自动发话": send mode 2 and the
 # settings window.
-rd_click $((PX + 7)) $((PY + 435))
-menu=$(rd_wait_window --role "^zHlp$" 5)
-rd_wait_viewable "$menu" menu
-read -r mx my _ _ < <(rd_geometry "$menu")
-rd_click $((mx + 53)) $((my + 58))
+rd_open_menu
+rd_click $((MX + 53)) $((MY + 58))
 settings=$(rd_wait_window --role "^Tsz$" 5)
 rd_wait_viewable "$settings" "settings window"
 read -r sx sy _ _ < <(rd_geometry "$settings")

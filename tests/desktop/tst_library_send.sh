@@ -20,11 +20,8 @@ for w in $(xdotool search --onlyvisible --classname . 2>/dev/null || true); do
 done
 
 # Settings button of the panel, then the menu's first entry.
-rd_click $((PX + 7)) $((PY + 435))
-menu=$(rd_wait_window --role "^zHlp$" 5)
-rd_wait_viewable "$menu" menu
-read -r mx my _ _ < <(rd_geometry "$menu")
-rd_click $((mx + 60)) $((my + 12))
+rd_open_menu
+rd_click $((MX + 60)) $((MY + 12))
 library=$(rd_wait_window --role "^blB$" 5)
 rd_wait_viewable "$library" library
 read -r lx ly lw lh < <(rd_geometry "$library")
