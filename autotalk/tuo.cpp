@@ -35,6 +35,7 @@ void TuoForm::Form_Load() {
     // The follow tick moves it; motion events over the cross add nothing.
     prog.desk.ignorePointerMotion(this);
     Tim->SetEnabled(true);
+    placedFor_.reset();
     follow();
 }
 
@@ -45,6 +46,10 @@ void TuoForm::Tim_Timer() {
 void TuoForm::follow() {
     // Read afresh only when the pointer may have moved.
     prog.CursorPos = prog.desk.followPointer();
+    // A pointer at rest costs nothing: nothing is computed, no request goes
+    // to the display.
+    if (placedFor_ == prog.CursorPos) return;
+    placedFor_ = prog.CursorPos;
     // The pointer is in physical pixels, the window's place in logical ones:
     // on a scaled desktop the centre is a block of device pixels, and the
     // corner is chosen so the hot spot lies in it.
@@ -52,7 +57,6 @@ void TuoForm::follow() {
         screens::topLeftShowingPixelAt(prog.CursorPos, QPoint(Centre, Centre), screens::current());
     const int left = forms::pixelsToTwips(corner.x());
     const int top = forms::pixelsToTwips(corner.y());
-    // A pointer at rest costs nothing: no request goes to the display.
     if (left != Left() || top != Top()) Move(left, top);
 }
 
