@@ -1,9 +1,9 @@
 #include "app/control.h"
 
-#include <QDir>
+#include "platform/runtime.h"
+
 #include <QElapsedTimer>
 #include <QLocalSocket>
-#include <QStandardPaths>
 #include <QTimer>
 
 #include <sys/socket.h>
@@ -47,9 +47,7 @@ ControlServer::~ControlServer() {
 }
 
 QString ControlServer::socketPath() {
-    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (dir.isEmpty()) dir = QDir::tempPath();
-    return QDir(dir).filePath(QStringLiteral("replydeck.sock"));
+    return runtimeFile(QStringLiteral("replydeck.sock"));
 }
 
 void ControlServer::addCommand(const QString& name, Handler handler) {

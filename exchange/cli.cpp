@@ -1,14 +1,13 @@
 #include "exchange/cli.h"
 
 #include "exchange/exchange.h"
+#include "platform/runtime.h"
 #include "store/fileio.h"
 #include "store/store.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QLockFile>
-#include <QStandardPaths>
 
 #include <cerrno>
 #include <csignal>
@@ -56,9 +55,7 @@ bool openStore(store::Store& s, const Console& console) {
 // looked at, never taken, so that a copy starting meanwhile is not turned
 // away.
 bool copyRunning() {
-    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (dir.isEmpty()) dir = QDir::tempPath();
-    QLockFile lock(QDir(dir).filePath(QStringLiteral("replydeck-%1.lock").arg(getuid())));
+    QLockFile lock(instanceLockFile());
     qint64 pid = 0;
     QString host, app;
     return lock.getLockInfo(&pid, &host, &app) && pid > 0 &&

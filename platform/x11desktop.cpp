@@ -1,17 +1,18 @@
 #include "platform/x11desktop.h"
 
+#include "platform/runtime.h"
+
 #include <QAbstractNativeEventFilter>
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QCursor>
-#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLockFile>
 #include <QRegion>
 #include <QScreen>
 #include <QSocketNotifier>
-#include <QStandardPaths>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -785,10 +786,7 @@ void X11Desktop::sync() {
 
 bool X11Desktop::previousInstance() {
     if (d_->previous) return *d_->previous;
-    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (dir.isEmpty()) dir = QDir::tempPath();
-    auto lock = std::make_unique<QLockFile>(
-        QDir(dir).filePath(QStringLiteral("replydeck-%1.lock").arg(getuid())));
+    auto lock = std::make_unique<QLockFile>(instanceLockFile());
     // Staleness is decided by the holder's pid alone, never by the lock's age:
     // a copy that has run for a week still holds it.
     lock->setStaleLockTime(0);
@@ -801,7 +799,7 @@ bool X11Desktop::previousInstance() {
         // An unwritable runtime folder must not keep the agent from working.
         warn(QCoreApplication::translate("rd::X11Desktop",
                                          "Replydeck: cannot create the lock file in %1.")
-                 .arg(dir));
+                 .arg(QFileInfo(lock->fileName()).path()));
         d_->previous = false;
     }
     return *d_->previous;
