@@ -42,7 +42,9 @@ Finder::Finder(Program& p) : prog(p), counts_(p.store.DataDir + QLatin1String(Co
     saveTimer.setSingleShot(true);
     saveTimer.setInterval(SaveDelayMs);
     connect(&saveTimer, &QTimer::timeout, this, &Finder::saveTick);
-    prog.phraseSent = [this](const QString& text) { counted(text); };
+    prog.phraseSent = [this](const QString& text) {
+        counted(sendingPhrase_.isEmpty() ? text : sendingPhrase_);
+    };
 }
 
 Desktop& Finder::desk() {
@@ -194,7 +196,7 @@ void Finder::close(bool giveFocusBack) {
     if (giveFocusBack && previous_) prog.desk.activateWindow(previous_);
 }
 
-void Finder::send(const QString& text) {
+void Finder::send(const QString& text, const QString& phrase) {
     const quint64 target = previous_;
     close(true);
     if (text.isEmpty()) return;
@@ -207,7 +209,7 @@ void Finder::send(const QString& text) {
         prog.desk.clipboardClear();
         prog.desk.clipboardSetText(text);
         showBadge(target);
-        counted(text);
+        counted(phrase);
         focusTarget_ = target;
         focusTicks_ = 0;
         if (target) focusTimer.start();
@@ -215,7 +217,9 @@ void Finder::send(const QString& text) {
     }
     // The automatic send (and a copy alone for any other mode) is the panel's.
     const QPoint at = badgePlace(target);
+    sendingPhrase_ = phrase;
     bl.SendPhrase(text, forms::pixelsToTwips(at.x()), forms::pixelsToTwips(at.y()));
+    sendingPhrase_.clear();
 }
 
 QPoint Finder::badgePlace(quint64 window) {

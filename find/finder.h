@@ -50,8 +50,9 @@ public:
     Counts& counts() { return counts_; }
 
     // The window closes and gives the focus back; then the text goes out by
-    // the send mode. Called by the find window.
-    void send(const QString& text);
+    // the send mode and counts for the stored phrase it came from (a filled-in
+    // text counts for the phrase with the blanks). Called by the find window.
+    void send(const QString& text, const QString& phrase);
     // The window closes; with giveFocusBack the window that had the focus
     // gets it again.
     void close(bool giveFocusBack);
@@ -79,6 +80,9 @@ private:
     void panelShown();
     void prepareWindow();
     void counted(const QString& text);
+    // The stored phrase of the send under way, which the panel's send reports
+    // by the text it puts out.
+    QString sendingPhrase_;
     void grabHotkey();
     // Beside the top-right corner of that window, or at the pointer.
     QPoint badgePlace(quint64 window);

@@ -211,8 +211,9 @@ void FindForm::enter() {
             values << f->text();
         finder_.counts().setLastValues(fillText_, values);
         const QString filled = fill(pieces_, values);
+        const QString phrase = fillText_;
         closeFill();
-        finder_.send(filled);
+        finder_.send(filled, phrase);
         return;
     }
     const QString text = chosenText();
@@ -221,7 +222,7 @@ void FindForm::enter() {
         openFill(text);
         return;
     }
-    finder_.send(text);
+    finder_.send(text, text);
 }
 
 void FindForm::escape() {

@@ -682,9 +682,10 @@ private slots:
         QCOMPARE(o.h.desk.clipboardText(), filled);
         o.waitForFocus(1);
         QCOMPARE(o.pastes(), QStringList{filled});
-        // The stored phrase never changes; the count is the filled text's.
+        // The stored phrase never changes, and the send counts for it.
         QCOMPARE(o.h.prog->store.PhraseSet3[18], stored);
-        QCOMPARE(o.finder->counts().count(filled), 1);
+        QCOMPARE(o.finder->counts().count(store::shown(stored)), 1);
+        QCOMPARE(o.finder->counts().count(filled), 0);
 
         // Next time the last value is proposed, selected.
         o.h.desk.setFocusedWindow(ChatWindow);
@@ -693,6 +694,33 @@ private slots:
         o.window->enter();
         QCOMPARE(o.window->fields().first()->text(), QStringLiteral("58"));
         QCOMPARE(o.window->fields().first()->selectedText(), QStringLiteral("58"));
+    }
+
+    // In every send mode a filled-in text counts for the phrase with the
+    // blanks, which keeps its count when the counts are next saved.
+    void filledSendCountsItsPhrase_data() {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("paste into the focused window") << 1;
+        QTest::newRow("automatic send") << 2;
+        QTest::newRow("copy only") << 7;
+    }
+    void filledSendCountsItsPhrase() {
+        QFETCH(int, mode);
+        Open o(mode);
+        const QString phrase = store::shown(o.h.prog->store.PhraseSet3[18]);
+        o.type(QStringLiteral("yigongshi"));
+        o.window->enter();
+        QVERIFY(o.window->filling());
+        o.window->fields().first()->setText(QStringLiteral("58"));
+        o.window->enter();
+        QVERIFY(!o.window->filling());
+        QCOMPARE(o.finder->counts().count(phrase), 1);
+        o.finder->saveTick();
+        QCOMPARE(o.finder->counts().count(phrase), 1);
+        // A panel press afterwards counts the text it sends, as always.
+        o.h.prog->bl().SendPhrase(QStringLiteral("你好！"), 0, 0);
+        QCOMPARE(o.finder->counts().count(QStringLiteral("你好！")), 1);
+        QCOMPARE(o.finder->counts().count(phrase), 1);
     }
 
     void fillInRowKeys() {
