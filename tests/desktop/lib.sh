@@ -40,6 +40,8 @@
 #   rd_click X Y [BUTTON]             move the pointer to X,Y and click (1 = left)
 #   rd_type TEXT                      type into the focused window
 #   rd_clipboard                      print the CLIPBOARD text
+#   rd_expect_clipboard TEXT WHAT [TIMEOUT]
+#                                     wait until the CLIPBOARD holds TEXT (5 s)
 #   rd_lines FILE                     number of lines in FILE so far
 #   rd_wait_line FILE REGEX [TIMEOUT] [AFTER]
 #                                     print the first line matching REGEX after
@@ -240,6 +242,17 @@ rd_type() {
 
 rd_clipboard() {
   timeout 5 xclip -o -selection clipboard
+}
+
+rd_expect_clipboard() {
+  local want=$1 what=$2 deadline=$((SECONDS + ${3:-5})) got
+  while :; do
+    got=$(rd_clipboard 2>/dev/null || true)
+    [ "$got" = "$want" ] && return 0
+    ((SECONDS < deadline)) || break
+    sleep 0.05
+  done
+  rd_assert_eq "$want" "$got" "$what"
 }
 
 # Geometry of a window as "x y width height" in root coordinates.

@@ -83,8 +83,7 @@ rest=${stored:${#expected}}
 xdotool mousemove --sync $((PX + 124)) $((PY + 39))
 sleep 0.2
 xdotool click 1
-sleep 0.3
-rd_assert_eq "$phrase" "$(rd_clipboard)" "text of row 3 after the save"
+rd_expect_clipboard "$phrase" "text of row 3 after the save"
 
 kill -0 "$RD_LAST_PID" || rd_fail "Replydeck ended"
 echo "PASS"

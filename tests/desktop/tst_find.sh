@@ -19,6 +19,14 @@ wait_find() {
   rd_fail "the find window never showed"
 }
 
+# The find window, mapped and holding the keyboard focus (it takes it through
+# the window manager, after the map): what is typed next goes to it.
+wait_find_focused() {
+  wait_find
+  for _ in $(seq 100); do [ "$(xdotool getactivewindow 2>/dev/null)" = "$((FIND))" ] && return 0; sleep 0.05; done
+  rd_fail "the find window never took the focus"
+}
+
 wait_find_gone() {
   for _ in $(seq 100); do rd_viewable "$FIND" || return 0; sleep 0.05; done
   rd_fail "the find window stayed open"
@@ -65,9 +73,7 @@ focus_chat
 xdotool mousemove --sync 700 700
 before=$(rd_lines "$CHATPEER_OUT")
 xdotool key ctrl+alt+space
-wait_find
-for _ in $(seq 40); do [ "$(xdotool getactivewindow)" = "$((FIND))" ] && break; sleep 0.05; done
-rd_assert_eq "$((FIND))" "$(xdotool getactivewindow)" "the find window has the focus"
+wait_find_focused
 # Centred on the screen.
 read -r fx fy fw fh < <(rd_geometry "$FIND")
 read -r sw sh < <(xdpyinfo | awk '/dimensions:/{split($2, d, "x"); print d[1], d[2]}')
@@ -78,13 +84,13 @@ xdotool key Return
 rd_expect_exact "TEXT:你好！" "mode 1: phrase pasted without a click" 5 "$before"
 wait_find_gone
 rd_assert_eq 0 "$(clicks_since "$before")" "clicks into the chat program"
-rd_assert_eq "你好！" "$(rd_clipboard)" "clipboard"
+rd_expect_clipboard "你好！" "clipboard"
 focused_is_chat || rd_fail "the focus did not come back to the chat program"
 
 # Esc closes and gives the focus back; nothing is sent.
 before=$(rd_lines "$CHATPEER_OUT")
 xdotool key ctrl+alt+space
-wait_find
+wait_find_focused
 rd_type xx
 xdotool key Escape
 wait_find_gone
@@ -96,7 +102,7 @@ rd_expect_no_line "$CHATPEER_OUT" '^TEXT:' "Esc sends nothing" 0.5 "$before"
 clear_chat
 before=$(rd_lines "$CHATPEER_OUT")
 xdotool key ctrl+alt+space
-wait_find
+wait_find_focused
 rd_type yigongshi
 sleep 0.2
 xdotool key Return
@@ -109,7 +115,7 @@ rd_expect_exact "TEXT:已经为您修改好了价格，一共是58元，您方�
 # `replydeck --find` reaches the running copy and ends at once.
 clear_chat
 timeout 10 "$replydeck" --find >"$RD_TMP/find-cmd.out" 2>&1 || rd_fail "replydeck --find failed: $(cat "$RD_TMP/find-cmd.out")"
-wait_find
+wait_find_focused
 xdotool key Escape
 wait_find_gone
 kill -0 "$APP" 2>/dev/null || rd_fail "the running copy ended"
@@ -140,13 +146,17 @@ focus_chat
 xdotool mousemove --sync 700 700
 before=$(rd_lines "$CHATPEER_OUT")
 xdotool key ctrl+alt+space
-wait_find
+wait_find_focused
 rd_type nh
 sleep 0.2
 xdotool key Return
 rd_expect_exact "SENT:你好！" "mode 2: phrase delivered and sent" 5 "$before"
-sleep 0.8
-eval "$(xdotool getmouselocation --shell)"
+# The pointer goes back where it was once the send is over.
+for _ in $(seq 60); do
+  eval "$(xdotool getmouselocation --shell)"
+  [ "$X $Y" = "700 700" ] && break
+  sleep 0.05
+done
 rd_assert_eq "700 700" "$X $Y" "pointer after the automatic send"
 rd_stop_panel
 

@@ -32,8 +32,7 @@ sleep 0.3
 xdotool mousemove --sync $((lx + 60)) $((ly + 19 + 15 + 6))
 sleep 0.1
 xdotool click 1
-sleep 0.3
-rd_assert_eq "添加语句-2" "$(rd_clipboard)" "clipboard after pressing library row 2"
+rd_expect_clipboard "添加语句-2" "clipboard after pressing library row 2"
 # The paste waits for the agent's next click, watched from half a second on.
 sleep 0.6
 before=$(rd_lines "$CHATPEER_OUT")
@@ -63,8 +62,7 @@ rd_assert_eq "Thanks 4 waiting" "$stored" "slot 4 of Data6.dat"
 
 # The library takes the mouse again: row 4 now sends the new phrase.
 rd_click $((lx + 60)) $((ly + 19 + 43 + 6))
-sleep 0.3
-rd_assert_eq "Thanks 4 waiting" "$(rd_clipboard)" "clipboard after pressing library row 4"
+rd_expect_clipboard "Thanks 4 waiting" "clipboard after pressing library row 4"
 
 kill -0 "$APP" || rd_fail "Replydeck ended"
 echo "PASS"

@@ -26,8 +26,8 @@ sleep 0.3
 xdotool mousemove --sync 722 124
 sleep 0.1
 xdotool click 1 # row 2: the send starts, its first click due in 0.5 s
-phrase=$(rd_clipboard)
-[ -n "$phrase" ] || rd_fail "the pressed phrase is not on the clipboard"
+phrase="你好！"
+rd_expect_clipboard "$phrase" "the pressed phrase on the clipboard"
 xdotool mousemove --sync 200 800 # the agent goes on working
 
 # Four seconds: eight send periods. The pointer is never taken away.
