@@ -83,9 +83,13 @@ Program::Program(Desktop& desktop, const QString& dataDir) : desk(desktop), stor
         box.setWindowFlag(Qt::WindowStaysOnTopHint);
         QList<QAbstractButton*> buttons;
         for (const QString& a : answers)
-            buttons << box.addButton(a, buttons.isEmpty() ? QMessageBox::AcceptRole
-                                                          : QMessageBox::RejectRole);
+            buttons << box.addButton(a, QMessageBox::ActionRole);
         if (!buttons.isEmpty()) box.setDefaultButton(qobject_cast<QPushButton*>(buttons.first()));
+        // Esc and the window's close are no answer at all, never one of the
+        // answers offered (the box would take the last one for them).
+        QAbstractButton* none = box.addButton(QMessageBox::Cancel);
+        none->hide();
+        box.setEscapeButton(none);
         box.exec();
         return int(buttons.indexOf(box.clickedButton()));
     };

@@ -5,11 +5,14 @@
 #include "library/blb.h"
 #include "support/harness.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QInputMethodEvent>
+#include <QMessageBox>
+#include <QTimer>
 #include <QtTest>
 
 using namespace rd;
@@ -92,6 +95,8 @@ private Q_SLOTS:
     void saveWarnsBeforeLoss();
     void failedSaveCanBeAbandoned_data();
     void failedSaveCanBeAbandoned();
+    void questionBox_data();
+    void questionBox();
 };
 
 void TestEditor::opens_data() {
@@ -483,6 +488,7 @@ void TestEditor::saveWarnsBeforeLoss_data() {
         << QStringLiteral("Straße 😀") << 0 << QStringLiteral("ß 😀") << QString();
     QTest::newRow("characters GBK lacks, saved as stored")
         << QStringLiteral("Straße 😀") << 1 << QStringLiteral("ß 😀") << QStringLiteral("Stra?e ?");
+    QTest::newRow("question closed without an answer") << long130 << -1 << "30" << QString();
 }
 
 void TestEditor::saveWarnsBeforeLoss() {
@@ -565,6 +571,53 @@ void TestEditor::failedSaveCanBeAbandoned() {
     QCOMPARE(bl.L1(5).Caption(), before);
     QVERIFY(!h.prog->ended);
     if (!leaves) QCOMPARE(ed.Text2->Text(), typed);
+}
+
+// The program's own question box: Esc and the window's close give no answer
+// (-1), never one of those offered, so a question whose last answer loses
+// text cannot be answered with it by accident.
+void TestEditor::questionBox_data() {
+    QTest::addColumn<QString>("action"); // "esc", "close", "enter" or "click N"
+    QTest::addColumn<int>("answer");
+
+    QTest::newRow("Esc") << "esc" << -1;
+    QTest::newRow("window closed") << "close" << -1;
+    QTest::newRow("Enter takes the first answer") << "enter" << 0;
+    QTest::newRow("the last answer pressed") << "click 1" << 1;
+}
+
+void TestEditor::questionBox() {
+    QFETCH(QString, action);
+    QFETCH(int, answer);
+    FakeDesktop desk;
+    rd::test::TempDataDir dir;
+    Program prog(desk, dir.path());
+    bool acted = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || acted) return;
+        acted = true;
+        if (action == QLatin1String("esc")) {
+            QTest::keyClick(box, Qt::Key_Escape);
+        } else if (action == QLatin1String("close")) {
+            box->close();
+        } else if (action == QLatin1String("enter")) {
+            QTest::keyClick(box, Qt::Key_Return);
+        } else {
+            const QString text = QStringLiteral("answer %1").arg(action.section(' ', 1).toInt());
+            for (QAbstractButton* b : box->buttons())
+                if (b->text() == text) b->click();
+        }
+        // A box that ignored what was done is ended by hand, as no answer.
+        QTimer::singleShot(500, box, [box] { box->done(0); });
+    });
+    poll.start();
+    const int got = prog.ask(QStringLiteral("A question?"),
+                             {QStringLiteral("answer 0"), QStringLiteral("answer 1")});
+    QVERIFY(acted);
+    QCOMPARE(got, answer);
 }
 
 QTEST_MAIN(TestEditor)
