@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QLocalSocket>
+#include <QPointer>
 #include <QTimer>
 
 #include <sys/socket.h>
@@ -16,8 +17,9 @@ namespace {
 // Room for an imported phrase file (at most 4 MB, sent as base64).
 constexpr qint64 MaxRequest = 8 * 1024 * 1024;
 
-// The peer's user id from the kernel; the runtime folder is private already,
-// but a socket elsewhere (no XDG_RUNTIME_DIR) may be reachable by others.
+// The peer's user id from the kernel, checked on both ends: the runtime
+// folder is private already, but a socket elsewhere (no XDG_RUNTIME_DIR) may
+// be reachable by others, or put there by them.
 bool sameUser(const QLocalSocket* socket) {
     ucred cred{};
     socklen_t len = sizeof cred;
@@ -47,7 +49,7 @@ ControlServer::~ControlServer() {
 }
 
 QString ControlServer::socketPath() {
-    return runtimeFile(QStringLiteral("replydeck.sock"));
+    return runtimeFile(QStringLiteral("replydeck-%1.sock").arg(getuid()));
 }
 
 void ControlServer::addCommand(const QString& name, Handler handler) {
@@ -85,7 +87,11 @@ void ControlServer::serve(QLocalSocket* socket) {
             answer(socket, QStringLiteral("error unknown command"));
             return;
         }
+        // A handler may run the event loop (an import redraws the rows), where
+        // a command that gave up and closed its end has its socket deleted.
+        const QPointer<QLocalSocket> alive(socket);
         const Reply reply = (*it)(argument);
+        if (!alive) return;
         QString out = reply.ok ? QStringLiteral("ok") : QStringLiteral("error");
         if (!reply.text.isEmpty()) out += QLatin1Char(' ') + reply.text;
         answer(socket, out);
@@ -103,6 +109,11 @@ Answer sendRequest(const QString& line, int timeoutMs) {
     socket.connectToServer(ControlServer::socketPath());
     if (!socket.waitForConnected(timeoutMs)) {
         a.text = socket.errorString();
+        return a;
+    }
+    if (!sameUser(&socket)) {
+        // Not our copy: nothing goes to it, as if none ran.
+        a.text = QStringLiteral("the socket belongs to another user");
         return a;
     }
     socket.write(line.toUtf8() + '\n');

@@ -26,7 +26,8 @@ public:
     explicit ControlServer(QObject* parent = nullptr);
     ~ControlServer() override;
 
-    // $XDG_RUNTIME_DIR/replydeck.sock (Qt's runtime folder when unset).
+    // $XDG_RUNTIME_DIR/replydeck-<uid>.sock (the temporary folder when Qt
+    // finds no runtime folder).
     static QString socketPath();
 
     void addCommand(const QString& name, Handler handler);

@@ -37,8 +37,12 @@ std::optional<int> phraseCommand(const QCommandLineParser& parser, rd::CommandLi
     io.out.flush();
     const ex::Console console = ex::standardConsole();
     const QString dataDir = rd::store::Store::defaultDataDir();
+    const auto handOver = [&dataDir](const QString& name, const QByteArray& bytes, int* status,
+                                     QStringList* lines) {
+        return ex::handOverToRunningCopy(dataDir, name, bytes, status, lines);
+    };
     return exporting ? ex::runExport(dataDir, file, console)
-                     : ex::runImport(dataDir, file, console, ex::handOverToRunningCopy);
+                     : ex::runImport(dataDir, file, console, handOver);
 }
 
 void addPhraseOptions(rd::CommandLine& cli) {

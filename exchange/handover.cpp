@@ -1,10 +1,12 @@
 #include "exchange/handover.h"
 
 #include "app/control.h"
+#include "app/program.h"
 #include "exchange/cli.h"
 #include "exchange/inprogram.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -14,6 +16,8 @@ namespace rd::exchange {
 namespace {
 
 const QString ImportCommand = QStringLiteral("import");
+// The refusal of a copy whose data folder is not the command's.
+const QString OtherFolder = QStringLiteral("another data folder");
 
 // 250 flushed writes take a second or two; a slow disk may take far longer.
 constexpr int AnswerTimeoutMs = 120 * 1000;
@@ -26,6 +30,11 @@ QJsonObject object(const QString& text) {
     return QJsonDocument::fromJson(text.toUtf8()).object();
 }
 
+bool sameFolder(const QString& a, const QString& b) {
+    const QString ca = QFileInfo(a).canonicalFilePath();
+    return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
+}
+
 } // namespace
 
 void addImportCommand(ControlServer& server, Program& prog) {
@@ -33,8 +42,11 @@ void addImportCommand(ControlServer& server, Program& prog) {
         const QJsonObject request = object(argument);
         const QJsonValue name = request.value(QLatin1String("name"));
         const QJsonValue file = request.value(QLatin1String("file"));
-        if (!name.isString() || !file.isString())
+        const QJsonValue dir = request.value(QLatin1String("dir"));
+        if (!name.isString() || !file.isString() || !dir.isString())
             return ControlServer::Reply{false, QStringLiteral("malformed import request")};
+        if (!sameFolder(dir.toString(), prog.store.DataDir))
+            return ControlServer::Reply{false, OtherFolder};
         QStringList lines;
         const int status = importIntoProgram(
             prog, name.toString(), QByteArray::fromBase64(file.toString().toLatin1()), &lines);
@@ -44,14 +56,15 @@ void addImportCommand(ControlServer& server, Program& prog) {
     });
 }
 
-bool handOverToRunningCopy(const QString& fileName, const QByteArray& file, int* status,
-                           QStringList* lines) {
+bool handOverToRunningCopy(const QString& dataDir, const QString& fileName, const QByteArray& file,
+                           int* status, QStringList* lines) {
     const QString request =
         ImportCommand + QLatin1Char(' ') +
-        compact({{QLatin1String("name"), fileName},
+        compact({{QLatin1String("dir"), dataDir},
+                 {QLatin1String("name"), fileName},
                  {QLatin1String("file"), QString::fromLatin1(file.toBase64())}});
     const Answer a = sendRequest(request, AnswerTimeoutMs);
-    if (!a.reached) return false;
+    if (!a.reached || (!a.ok && a.text == OtherFolder)) return false;
     const QJsonObject reply = object(a.text);
     const QJsonValue code = reply.value(QLatin1String("status"));
     if (a.ok && code.isDouble()) {

@@ -18,9 +18,11 @@ namespace rd::exchange {
 void addImportCommand(ControlServer& server, Program& prog);
 
 // The hand-over that runImport() takes: false when no copy takes the file
-// (the command then imports it itself); otherwise the copy's exit status and
-// report lines, or a failure when it took the file and gave no answer.
-bool handOverToRunningCopy(const QString& fileName, const QByteArray& file, int* status,
-                           QStringList* lines);
+// (the command then imports it itself), also when the copy that runs keeps
+// its phrases in another data folder than dataDir; otherwise the copy's exit
+// status and report lines, or a failure when it took the file and gave no
+// answer.
+bool handOverToRunningCopy(const QString& dataDir, const QString& fileName, const QByteArray& file,
+                           int* status, QStringList* lines);
 
 } // namespace rd::exchange

@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QLocalSocket>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -57,6 +58,7 @@ private Q_SLOTS:
     void importKeepsTheEditorsSlot();
     void importHandedOverTheSocket_data();
     void importHandedOverTheSocket();
+    void commandGoneDuringItsRequest();
     void menuImportAsksFirst_data();
     void menuImportAsksFirst();
     void menuExport();
@@ -110,11 +112,15 @@ void TestExchangeProgram::importHandedOverTheSocket_data() {
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("row4");
     QTest::addColumn<QString>("report");
+    QTest::addColumn<bool>("otherFolder"); // the command means another data folder
     QTest::newRow("written") << QByteArray(Header + "1,4,\"交给运行中的, \"\"副本\"\"\"\r\n") << 0
-                             << QStringLiteral("交给运行中的, \"副本\"")
-                             << QStringLiteral("1 slot");
+                             << QStringLiteral("交给运行中的, \"副本\"") << QStringLiteral("1 slot")
+                             << false;
     QTest::newRow("refused") << QByteArray(Header + "1,4,x\r\n1,31,y\r\n") << 1 << QString()
-                             << QStringLiteral("f.csv:3:");
+                             << QStringLiteral("f.csv:3:") << false;
+    // The copy that runs keeps other phrases: the command imports by itself.
+    QTest::newRow("another data folder")
+        << QByteArray(Header + "1,4,x\r\n") << -1 << QString() << QString() << true;
 }
 
 void TestExchangeProgram::importHandedOverTheSocket() {
@@ -122,9 +128,14 @@ void TestExchangeProgram::importHandedOverTheSocket() {
     QFETCH(int, status);
     QFETCH(QString, row4);
     QFETCH(QString, report);
+    QFETCH(bool, otherFolder);
     QTemporaryDir runtime;
+    const QByteArray runtimeBefore = qgetenv("XDG_RUNTIME_DIR");
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    const auto restore = qScopeGuard([&] { qputenv("XDG_RUNTIME_DIR", runtimeBefore); });
+    QTemporaryDir elsewhere;
     Harness h;
+    const QString dataDir = otherFolder ? elsewhere.path() : h.prog->store.DataDir;
     h.startToPanel();
     BlForm& bl = h.prog->bl();
     bl.An_Down(1);
@@ -132,7 +143,7 @@ void TestExchangeProgram::importHandedOverTheSocket() {
     int unused = -1;
     QStringList none;
     // No copy listens yet: the command must import by itself.
-    QVERIFY(!exchange::handOverToRunningCopy("f.csv", file, &unused, &none));
+    QVERIFY(!exchange::handOverToRunningCopy(dataDir, "f.csv", file, &unused, &none));
     ControlServer server;
     exchange::addImportCommand(server, *h.prog);
     QVERIFY(server.listen());
@@ -143,17 +154,64 @@ void TestExchangeProgram::importHandedOverTheSocket() {
     bool handed = false;
     std::atomic<bool> done{false};
     std::thread command([&] {
-        handed = exchange::handOverToRunningCopy("f.csv", file, &got, &lines);
+        handed = exchange::handOverToRunningCopy(dataDir, "f.csv", file, &got, &lines);
         done = true;
     });
     const bool answered = QTest::qWaitFor([&] { return done.load(); }, 20000);
     command.join();
     QVERIFY(answered);
-    QVERIFY(handed);
+    QCOMPARE(handed, !otherFolder);
     QCOMPARE(got, status);
     QVERIFY2(lines.join('\n').contains(report), qPrintable(lines.join('\n')));
     QCOMPARE(bl.L1(4).Caption(), row4.isNull() ? before : row4);
     QCOMPARE(store::shown(h.prog->store.PhraseSet1[4]), row4.isNull() ? before : row4);
+}
+
+// A command that gives up while the program works on its request (an import
+// redraws the rows, which runs the event loop): the program answers no one
+// and goes on.
+void TestExchangeProgram::commandGoneDuringItsRequest() {
+    QTemporaryDir runtime;
+    const QByteArray runtimeBefore = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    const auto restore = qScopeGuard([&] { qputenv("XDG_RUNTIME_DIR", runtimeBefore); });
+    ControlServer server;
+    std::atomic<bool> gone{false};
+    bool handled = false;
+    server.addCommand(QStringLiteral("slow"), [&](const QString&) {
+        handled = QTest::qWaitFor([&] { return gone.load(); }, 5000);
+        QTest::qWait(100); // the closed end is seen, its socket let go
+        return ControlServer::Reply{true, QStringLiteral("too late")};
+    });
+    QVERIFY(server.listen());
+    std::thread command([&] {
+        QLocalSocket s;
+        s.connectToServer(ControlServer::socketPath());
+        if (s.waitForConnected(5000)) {
+            s.write("slow\n");
+            s.waitForBytesWritten(5000);
+        }
+        s.abort();
+        gone = true;
+    });
+    QVERIFY(QTest::qWaitFor([&] { return handled; }, 10000));
+    command.join();
+    QTest::qWait(50);
+    // Still serving.
+    server.addCommand(QStringLiteral("ping"), [](const QString&) {
+        return ControlServer::Reply{true, QStringLiteral("pong")};
+    });
+    Answer a;
+    std::atomic<bool> answered{false};
+    std::thread second([&] {
+        a = sendRequest(QStringLiteral("ping"));
+        answered = true;
+    });
+    const bool inTime = QTest::qWaitFor([&] { return answered.load(); }, 10000);
+    second.join();
+    QVERIFY(inTime);
+    QVERIFY(a.ok);
+    QCOMPARE(a.text, QStringLiteral("pong"));
 }
 
 void TestExchangeProgram::menuImportAsksFirst_data() {
