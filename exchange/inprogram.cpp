@@ -2,6 +2,7 @@
 
 #include "app/bl.h"
 #include "app/program.h"
+#include "exchange/cli.h"
 #include "exchange/exchange.h"
 #include "library/blb.h"
 #include "store/fileio.h"
@@ -53,10 +54,30 @@ QByteArray readChosen(const QString& path, QString* why) {
     return f.readAll();
 }
 
+// The library's phrases must be known before they are exported or compared
+// with a file: blank rows would be exported, or an empty text taken for no
+// change. A library that could not be read at start is tried again.
+bool libraryKnown(Program& prog, QString* why) {
+    store::Error err;
+    if (prog.store.BackupRead || prog.store.loadBackup(&err)) return true;
+    *why = QCoreApplication::translate("rd::exchange",
+                                       "The phrases of the backup library cannot be read. %1")
+               .arg(err.text());
+    return false;
+}
+
 } // namespace
 
 int importIntoProgram(Program& prog, const QString& fileName, const QByteArray& file,
                       QStringList* lines, const QDateTime& when) {
+    QString why;
+    if (!libraryKnown(prog, &why)) {
+        *lines = QStringList{
+            QCoreApplication::translate("rd::exchange", "%1 was not imported, nothing has changed.")
+                .arg(fileName),
+            why};
+        return Failed;
+    }
     std::vector<std::pair<int, int>> written;
     const int status =
         importFile(prog.store, fileName, file, when, lines,
@@ -95,6 +116,13 @@ Prompts dialogPrompts() {
 }
 
 void exportFromMenu(Program& prog, const Prompts& prompts) {
+    QString why;
+    if (!libraryKnown(prog, &why)) {
+        prompts.warn(
+            QCoreApplication::translate("rd::exchange", "The phrases were not exported. %1")
+                .arg(why));
+        return;
+    }
     const QString path = prompts.saveFile(QDir::home().filePath(QStringLiteral("phrases.csv")));
     if (path.isEmpty()) return;
     store::Error err;
@@ -120,6 +148,12 @@ void importFromMenu(Program& prog, const Prompts& prompts) {
         return;
     }
     const QString name = QFileInfo(path).fileName();
+    if (!libraryKnown(prog, &why)) {
+        prompts.warn(QCoreApplication::translate(
+                         "rd::exchange", "The file was not imported, nothing has changed:") +
+                     QStringLiteral("\n\n") + why);
+        return;
+    }
     const Plan plan = planImport(prog.store, file);
     if (!plan.ok()) {
         prompts.warn(QCoreApplication::translate(

@@ -257,10 +257,14 @@ void Finder::counted(const QString& text) {
 }
 
 void Finder::saveTick() {
-    // Texts no phrase holds any more (edited away) are dropped.
-    QSet<QString> current;
-    eachPhrase(prog.store, [&](int, int, const QString& t) { current.insert(t); });
-    counts_.retain([&](const QString& t) { return current.contains(t); });
+    // Texts no phrase holds any more (edited away) are dropped; while the
+    // library's phrases are unknown (its file unreadable) nothing can be told
+    // apart, so nothing is.
+    if (prog.store.BackupRead) {
+        QSet<QString> current;
+        eachPhrase(prog.store, [&](int, int, const QString& t) { current.insert(t); });
+        counts_.retain([&](const QString& t) { return current.contains(t); });
+    }
     QString error;
     if (!counts_.save(&error))
         qWarning("Replydeck: the send counts were not stored in %s: %s", qPrintable(counts_.path()),

@@ -981,16 +981,22 @@ bool X11Desktop::grabHotkey(const QKeySequence& keys, std::function<void()> pres
         if (reason) *reason = why;
         return false;
     };
-    if (keys.count() != 1) return fail(QStringLiteral("it is not one key combination"));
+    if (keys.count() != 1)
+        return fail(QCoreApplication::translate("rd::X11Desktop", "it is not one key combination"));
     const QKeyCombination combo = keys[0];
     const KeySym sym = keysymOf(combo.key());
-    if (sym == NoSymbol) return fail(QStringLiteral("this program cannot grab that key"));
+    if (sym == NoSymbol)
+        return fail(
+            QCoreApplication::translate("rd::X11Desktop", "this program cannot grab that key"));
 
     if (!d_->hotkey) {
         Display* qt = qtDisplay();
-        if (!qt) return fail(QStringLiteral("there is no X display"));
+        if (!qt)
+            return fail(QCoreApplication::translate("rd::X11Desktop", "there is no X display"));
         d_->hotkey = XOpenDisplay(XDisplayString(qt));
-        if (!d_->hotkey) return fail(QStringLiteral("the X display cannot be opened"));
+        if (!d_->hotkey)
+            return fail(
+                QCoreApplication::translate("rd::X11Desktop", "the X display cannot be opened"));
         Private* p = d_.get();
         d_->hotkeyReader =
             std::make_unique<QSocketNotifier>(ConnectionNumber(d_->hotkey), QSocketNotifier::Read);
@@ -999,7 +1005,8 @@ bool X11Desktop::grabHotkey(const QKeySequence& keys, std::function<void()> pres
     }
     Display* d = d_->hotkey;
     const KeyCode code = XKeysymToKeycode(d, sym);
-    if (!code) return fail(QStringLiteral("the keyboard has no such key"));
+    if (!code)
+        return fail(QCoreApplication::translate("rd::X11Desktop", "the keyboard has no such key"));
 
     unsigned int mods = 0;
     const Qt::KeyboardModifiers m = combo.keyboardModifiers();
@@ -1021,7 +1028,7 @@ bool X11Desktop::grabHotkey(const QKeySequence& keys, std::function<void()> pres
     }
     if (taken) {
         d_->releaseHotkey(); // the combinations that did succeed
-        return fail(QStringLiteral("another program holds it"));
+        return fail(QCoreApplication::translate("rd::X11Desktop", "another program holds it"));
     }
     d_->hotkeyPressed = std::move(pressed);
     XFlush(d);

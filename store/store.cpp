@@ -316,7 +316,9 @@ bool Store::loadBackup(Error* err) {
     }
     // A slot that fails to read keeps what it held; a file that cannot be
     // opened at all is reported, never shown as an empty library.
-    return readSlots(*this, 6, BackupSlots, true, err);
+    if (!readSlots(*this, 6, BackupSlots, true, err)) return false;
+    BackupRead = true;
+    return true;
 }
 
 bool Store::saveSlot(int n, int k, const QString& text, Error* err) {

@@ -84,6 +84,9 @@ public:
 
     PhraseTable PhraseSet1{60}, PhraseSet2{60}, PhraseSet3{60}, PhraseSet4{60}, PhraseSet5{60};
     PhraseTable PhraseBackup{110};
+    // Whether a loadBackup() has read the library's file: until one has,
+    // PhraseBackup does not hold the agent's phrases.
+    bool BackupRead = false;
     // n = 1..5 selects PhraseSet1..5, 6 selects PhraseBackup.
     PhraseTable& table(int n);
 

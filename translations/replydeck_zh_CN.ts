@@ -196,6 +196,30 @@
         <source>Replydeck: the X server has no XInput 2; the buttons are looked at only every 100 ms, and a quick click into the chat program may be missed.</source>
         <translation>Replydeck：X 服务器没有 XInput 2，只能每 100 毫秒查看一次鼠标按键，快速点击聊天程序时可能会漏掉。</translation>
     </message>
+    <message>
+        <source>it is not one key combination</source>
+        <translation>它不是一个组合键</translation>
+    </message>
+    <message>
+        <source>this program cannot grab that key</source>
+        <translation>本程序无法占用这个键</translation>
+    </message>
+    <message>
+        <source>there is no X display</source>
+        <translation>没有 X 显示</translation>
+    </message>
+    <message>
+        <source>the X display cannot be opened</source>
+        <translation>无法打开 X 显示</translation>
+    </message>
+    <message>
+        <source>the keyboard has no such key</source>
+        <translation>键盘上没有这个键</translation>
+    </message>
+    <message>
+        <source>another program holds it</source>
+        <translation>另一个程序已占用它</translation>
+    </message>
 </context>
 <context>
     <name>rd::ZHlpForm</name>
@@ -445,6 +469,14 @@
     <message>
         <source>%1: the running Replydeck took the file but gave no report (%2); look at its rows and at the newest folder in backups.</source>
         <translation>%1：正在运行的 Replydeck 收下了文件，但没有给出报告（%2）；请查看它的各行以及 backups 中最新的文件夹。</translation>
+    </message>
+    <message>
+        <source>The phrases of the backup library cannot be read. %1</source>
+        <translation>无法读取备用语句库的短语。%1</translation>
+    </message>
+    <message>
+        <source>%1 was not imported, nothing has changed.</source>
+        <translation>%1 未导入，什么都没有改变。</translation>
     </message>
 </context>
 <context>

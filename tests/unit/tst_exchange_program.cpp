@@ -59,6 +59,8 @@ private Q_SLOTS:
     void importHandedOverTheSocket_data();
     void importHandedOverTheSocket();
     void commandGoneDuringItsRequest();
+    void unreadableLibraryStopsExchange_data();
+    void unreadableLibraryStopsExchange();
     void menuImportAsksFirst_data();
     void menuImportAsksFirst();
     void menuExport();
@@ -212,6 +214,52 @@ void TestExchangeProgram::commandGoneDuringItsRequest() {
     QVERIFY(inTime);
     QVERIFY(a.ok);
     QCOMPARE(a.text, QStringLiteral("pong"));
+}
+
+// A library that could not be read at start holds blank rows, not the
+// agent's phrases: they are neither exported nor taken for the slots' texts.
+void TestExchangeProgram::unreadableLibraryStopsExchange_data() {
+    QTest::addColumn<QString>("way");
+    QTest::newRow("export from the menu") << "export";
+    QTest::newRow("import from the menu") << "import";
+    QTest::newRow("import handed over") << "handed";
+}
+
+void TestExchangeProgram::unreadableLibraryStopsExchange() {
+    QFETCH(QString, way);
+    Harness h;
+    const QString library = h.dir.file(QStringLiteral("Data6.dat"));
+    QVERIFY(QDir().mkdir(library));
+    h.startToPanel();
+    QVERIFY(!h.prog->store.BackupRead);
+    const QByteArray file = Header + "6,1,\r\n1,11,导入的\r\n";
+    QVERIFY(writeFile(h.dir.file("f.csv"), file));
+    const QByteArray set1 = readFile(h.dir.file("Data1.dat"));
+    Answers a;
+    a.file = h.dir.file(way == QLatin1String("export") ? "out.csv" : "f.csv");
+    QStringList told;
+    if (way == QLatin1String("export")) {
+        exchange::exportFromMenu(*h.prog, a.prompts());
+        QVERIFY(!QFile::exists(a.file));
+        told = a.warned;
+    } else if (way == QLatin1String("import")) {
+        exchange::importFromMenu(*h.prog, a.prompts());
+        QVERIFY(a.asked.isEmpty());
+        told = a.warned;
+    } else {
+        QCOMPARE(exchange::importIntoProgram(*h.prog, "f.csv", file, &told), 1);
+    }
+    QVERIFY2(told.join('\n').contains(library), qPrintable(told.join('\n')));
+    QCOMPARE(readFile(h.dir.file("Data1.dat")), set1);
+    QVERIFY(!QDir(h.dir.file("backups")).exists());
+
+    // Put right: the next export reads the library first.
+    QVERIFY(QDir().rmdir(library));
+    Answers again;
+    again.file = h.dir.file("out.csv");
+    exchange::exportFromMenu(*h.prog, again.prompts());
+    QVERIFY2(again.warned.isEmpty(), qPrintable(again.warned.join('\n')));
+    QVERIFY(readFile(again.file).contains("6,1,添加语句-1\r\n"));
 }
 
 void TestExchangeProgram::menuImportAsksFirst_data() {

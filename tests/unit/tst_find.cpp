@@ -441,6 +441,27 @@ private slots:
         QCOMPARE(stored.count(QStringLiteral("添加语句-1")), 1);
     }
 
+    // A library that could not be read at start: its phrases' counts are not
+    // taken for counts of phrases edited away.
+    void unreadableLibraryKeepsItsCounts() {
+        Harness h;
+        const QString library = h.dir.file(QStringLiteral("Data6.dat"));
+        find::Counts earlier(h.dir.file(QLatin1String(find::Counts::FileName)));
+        for (int i = 0; i < 3; ++i)
+            earlier.add(QStringLiteral("库里的短语"));
+        QVERIFY(earlier.save());
+        QVERIFY(QDir().mkdir(library));
+        h.startToPanel();
+        QVERIFY(!h.prog->store.BackupRead);
+        find::Finder& f = *h.prog->finder;
+        h.prog->bl().SendPhrase(QStringLiteral("你好！"), 0, 0);
+        f.saveTick();
+        find::Counts stored(f.counts().path());
+        QVERIFY(stored.load());
+        QCOMPARE(stored.count(QStringLiteral("库里的短语")), 3);
+        QCOMPARE(stored.count(QStringLiteral("你好！")), 1);
+    }
+
     void countsStoredAtMostOnceASecondAndAtExit() {
         Harness h;
         h.startToPanel();
