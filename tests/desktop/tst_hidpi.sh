@@ -26,6 +26,28 @@ magenta_on_screen() {
   convert "$RD_TMP/shot.png" -fill black +opaque magenta -fill white -opaque magenta \
     -format "%[fx:round(mean*w*h)]" info:
 }
+# Screenshots until the command given holds, for up to 5 s: a window is
+# drawn and its shape set a moment after it maps. The last screenshot stays
+# for the assertions that follow.
+shot_until() {
+  local deadline=$((SECONDS + 5))
+  while :; do
+    shot
+    "$@" && return 0
+    ((SECONDS < deadline)) || return 0
+    sleep 0.2
+  done
+}
+# The figure at ratio 2: about four times the 1x picture's pixels.
+figure_drawn() {
+  local n
+  n=$(drawn "$pw" "$ph" "$px" "$py")
+  ((n >= figure_1x * 36 / 10 && n <= figure_1x * 44 / 10)) && [ "$(magenta_on_screen)" = 0 ]
+}
+list_drawn() {
+  (($(drawn "$pw" "$ph" "$px" "$py") > before + 20000)) && [ "$(magenta_on_screen)" = 0 ]
+}
+
 # The same count in the figure's part of the 1x picture.
 figure_1x=$(convert "$RD_SOURCE_DIR/assets/bl.png" -crop 349x104+0+380 +repage \
   -fill black -opaque white -fill black -opaque magenta -fill white +opaque black \
@@ -44,11 +66,10 @@ run_scaled() {
   APP=$RD_LAST_PID
   panel=$(rd_wait_window --role "^bl$" 10)
   rd_wait_viewable "$panel" "panel ($name)"
-  sleep 0.5
   read -r px py pw ph < <(rd_geometry "$panel")
   # Top.dat's 600, 100 are the desktop's logical pixels.
   rd_assert_eq "1200 200 698 968" "$px $py $pw $ph" "panel place and size ($name)"
-  shot
+  shot_until figure_drawn
   rd_assert_eq 0 "$(magenta_on_screen)" "key-colour pixels on the screen ($name)"
   before=$(drawn "$pw" "$ph" "$px" "$py")
   echo "$name: figure $before device pixels (1x picture: $figure_1x)" >&2
@@ -57,8 +78,7 @@ run_scaled() {
 
   # Set button 1 (24,405,16,15) unrolls the list.
   rd_click $((px + 2 * 32)) $((py + 2 * 412))
-  sleep 0.5
-  shot
+  shot_until list_drawn
   after=$(drawn "$pw" "$ph" "$px" "$py")
   echo "$name: with the list $after device pixels" >&2
   ((after > before + 20000)) || rd_fail "$name: set button 1 did not unroll the list ($before -> $after)"
@@ -70,13 +90,19 @@ run_scaled() {
   row_y=$((py + 2 * (2 + 16 * 2 + 6)))
   xdotool mousemove --sync "$row_x" "$row_y"
   sleep 0.1
-  rd_click "$row_x" "$row_y"
+  # Not rd_click: a --sync move to where the pointer is waits for a move
+  # that never comes.
+  xdotool click 1
   phrase=""
   for _ in $(seq 20); do phrase=$(rd_clipboard 2>/dev/null || true); [ -n "$phrase" ] && break; sleep 0.05; done
   [ -n "$phrase" ] || rd_fail "$name: nothing on the clipboard after pressing row 3"
   rd_expect_exact "SENT:$phrase" "$name: phrase delivered and sent" 5 "$before"
-  sleep 0.7
-  eval "$(xdotool getmouselocation --shell)"
+  # The pointer is put back at the send's next step.
+  for _ in $(seq 60); do
+    eval "$(xdotool getmouselocation --shell)"
+    [ "$X $Y" = "$row_x $row_y" ] && break
+    sleep 0.05
+  done
   rd_assert_eq "$row_x $row_y" "$X $Y" "$name: pointer put back after the send"
   PX=$px PY=$py
 }
