@@ -51,8 +51,16 @@ const Monitor* byLogical(QPoint p, const QList<Monitor>& monitors) {
 }
 
 const Monitor* byPhysical(QPoint p, const QList<Monitor>& monitors) {
-    for (const Monitor& m : monitors)
-        if (m.physical().contains(p)) return &m;
+    // A size rebuilt from a rounded logical one may be a pixel too large and
+    // reach into the next monitor: the monitor whose corner is nearest wins.
+    const Monitor* best = nullptr;
+    for (const Monitor& m : monitors) {
+        if (!m.physical().contains(p)) continue;
+        if (!best || (p - m.logical.topLeft()).manhattanLength() <
+                         (p - best->logical.topLeft()).manhattanLength())
+            best = &m;
+    }
+    if (best) return best;
     return monitors.isEmpty() ? nullptr : &monitors.first();
 }
 

@@ -198,6 +198,13 @@ void TestScreens::conversions() {
     QCOMPARE(screens::toLogical(second.topLeft() + QPoint(21, 11), two),
              second.topLeft() + QPoint(10, 5));
     QCOMPARE(screens::toPhysical(logical, two), physical);
+
+    // A 2560-pixel monitor at 1.5 is 1707 logical pixels wide, which makes
+    // 2561 again: the next monitor's first column is still the next one's.
+    const QList<screens::Monitor> seam{{QRect(0, 0, 1707, 1067), 1.5},
+                                       {QRect(2560, 0, 1920, 1080), 1.0}};
+    QCOMPARE(screens::toLogical(QPoint(2560, 10), seam), QPoint(2560, 10));
+    QCOMPARE(screens::toLogical(QPoint(2559, 10), seam), QPoint(1706, 7));
 }
 
 void TestScreens::cornerShowsPixelUnderTarget_data() {
