@@ -40,6 +40,7 @@ private slots:
     void monitorChangeKeepsAPanelThatStillFits();
     void conversions_data();
     void conversions();
+    void seamBetweenMonitors();
     void cornerShowsPixelUnderTarget_data();
     void cornerShowsPixelUnderTarget();
 };
@@ -198,7 +199,9 @@ void TestScreens::conversions() {
     QCOMPARE(screens::toLogical(second.topLeft() + QPoint(21, 11), two),
              second.topLeft() + QPoint(10, 5));
     QCOMPARE(screens::toPhysical(logical, two), physical);
+}
 
+void TestScreens::seamBetweenMonitors() {
     // A 2560-pixel monitor at 1.5 is 1707 logical pixels wide, which makes
     // 2561 again: the next monitor's first column is still the next one's.
     const QList<screens::Monitor> seam{{QRect(0, 0, 1707, 1067), 1.5},
