@@ -98,6 +98,14 @@ for _ in $(seq 40); do focused_is_chat && break; sleep 0.05; done
 focused_is_chat || rd_fail "Esc did not give the focus back"
 rd_expect_no_line "$CHATPEER_OUT" '^TEXT:' "Esc sends nothing" 0.5 "$before"
 
+# A click into another window closes it too, and sends nothing.
+xdotool key ctrl+alt+space
+wait_find_focused
+rd_type nh
+focus_chat
+wait_find_gone
+rd_expect_no_line "$CHATPEER_OUT" '^TEXT:' "a click elsewhere sends nothing" 0.5 "$before"
+
 # A phrase with a blank, filled with 58.
 clear_chat
 before=$(rd_lines "$CHATPEER_OUT")

@@ -80,6 +80,24 @@ rd_start "$RD_TMP/lock2.out" "$probe" lock
 rd_expect_line "$RD_TMP/lock2.out" '^PREVIOUS 0$' "next copy after kill -9 of the holder"
 kill "$RD_LAST_PID"
 
+# --- the find window's hotkey: grabbed for the whole desktop, whatever window
+# has the focus and with Caps Lock or Num Lock on; a second grab of the same
+# keys is refused with its reason
+rd_start "$RD_TMP/hotkey1.out" "$probe" hotkey Ctrl+Alt+Space
+rd_expect_line "$RD_TMP/hotkey1.out" '^GRABBED$' "first grab of Ctrl+Alt+Space"
+status=0
+second=$("$probe" hotkey Ctrl+Alt+Space) || status=$?
+rd_assert_eq "1 REFUSED another program holds it" "$status $second" "second grab of the same keys"
+rd_click "$CHAT_INPUT_X" "$CHAT_INPUT_Y"
+for locks in "" Caps_Lock Num_Lock; do
+  [ -z "$locks" ] || xdotool key "$locks"
+  mark=$(rd_lines "$RD_TMP/hotkey1.out")
+  xdotool key ctrl+alt+space
+  rd_expect_line "$RD_TMP/hotkey1.out" '^HOTKEY$' "hotkey pressed (${locks:-no lock} on)" 5 "$mark"
+  [ -z "$locks" ] || xdotool key "$locks"
+done
+kill "$RD_LAST_PID"
+
 # --- a layout without a V key: the paste borrows a spare keycode and gives it
 # back. Last, because it rewrites the display's keyboard map while it runs.
 rd_click "$CHAT_INPUT_X" "$CHAT_INPUT_Y"

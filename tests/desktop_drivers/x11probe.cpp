@@ -12,9 +12,13 @@
 //   screen                   prints SCREEN width height twipsX twipsY (twips)
 //   lock                     prints PREVIOUS 0|1; holds the lock until killed
 //   floating                 shows a prepared floating window, prints WINDOW id
+//   hotkey KEYS              grabs KEYS (Qt's portable text) for the whole desktop;
+//                            prints GRABBED, or REFUSED and the reason and ends;
+//                            then HOTKEY at each press, until killed
 #include "platform/x11desktop.h"
 
 #include <QApplication>
+#include <QKeySequence>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -181,6 +185,14 @@ int main(int argc, char** argv) {
         const bool previous = desktop.previousInstance();
         say(QStringLiteral("PREVIOUS %1").arg(int(previous)));
         return previous ? 0 : app.exec();
+    }
+    if (command == QLatin1String("hotkey") && args.size() == 2) {
+        QString reason;
+        const bool grabbed = desktop.grabHotkey(
+            QKeySequence::fromString(args.at(1), QKeySequence::PortableText),
+            [] { say(QStringLiteral("HOTKEY")); }, &reason);
+        say(grabbed ? QStringLiteral("GRABBED") : QStringLiteral("REFUSED ") + reason);
+        return grabbed ? app.exec() : 1;
     }
     if (command == QLatin1String("floating") && args.size() == 1) {
         QWidget window(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool);
