@@ -142,8 +142,11 @@ QString field(const QString& text) {
 FieldLoss fieldLoss(const QString& text) {
     FieldLoss loss;
     const QString kept = field(text);
+    // Only the blanks of the padding go unnoticed; a line break or a wide
+    // space cut off is text lost.
     const QStringView rest = QStringView(text).mid(kept.size());
-    if (!rest.trimmed().isEmpty()) loss.cut = int(rest.toUcs4().size());
+    if (std::any_of(rest.begin(), rest.end(), [](QChar c) { return c != QLatin1Char(' '); }))
+        loss.cut = int(rest.toUcs4().size());
     for (qsizetype i = 0; i < kept.size();) {
         const qsizetype len =
             kept.at(i).isHighSurrogate() && i + 1 < kept.size() && kept.at(i + 1).isLowSurrogate()

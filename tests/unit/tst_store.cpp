@@ -447,6 +447,10 @@ void TestStore::fieldLoss_data() {
     QTest::newRow("130 typed: 30 cut") << QString(130, QLatin1Char('a')) << 30 << QString();
     QTest::newRow("only blanks past 100 lose nothing")
         << QString(100, QLatin1Char('a')) + blanks(20) << 0 << QString();
+    QTest::newRow("a line break past 100 is cut off")
+        << QString(99, QLatin1Char('a')) + QStringLiteral("\r\n") << 1 << QString();
+    QTest::newRow("a wide space past 100 is cut off")
+        << QString(100, QLatin1Char('a')) + QStringLiteral("\u3000") << 1 << QString();
     QTest::newRow("characters GBK lacks, each once")
         << QStringLiteral("naïve ß ï 😀 ok") << 0 << QStringLiteral("ïß😀");
     QTest::newRow("a question mark typed is no loss") << QStringLiteral("好吗?") << 0 << QString();
