@@ -146,7 +146,7 @@ void Finder::stop() {
         delete window_;
         window_ = nullptr;
     }
-    if (counts_.dirty()) saveTick();
+    if (counts_.dirty()) storeCounts();
 }
 
 void Finder::waitForPinyin() {
@@ -257,6 +257,19 @@ void Finder::counted(const QString& text) {
 }
 
 void Finder::saveTick() {
+    // Not while a send goes on (its clicks and paste come on timer ticks,
+    // which a slow disk's flush would hold up): a second later instead.
+    const BlForm* bl = prog.bl.get();
+    if (!stopped_ &&
+        ((bl && (bl->Tim2->Enabled() || bl->TimIF->Enabled() || bl->Tim1->Enabled())) ||
+         focusTimer.isActive())) {
+        saveTimer.start();
+        return;
+    }
+    storeCounts();
+}
+
+void Finder::storeCounts() {
     // Texts no phrase holds any more (edited away) are dropped; while the
     // library's phrases are unknown (its file unreadable) nothing can be told
     // apart, so nothing is.

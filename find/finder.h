@@ -64,7 +64,7 @@ public:
     // again (then Ctrl+V), for at most 2 s.
     QTimer focusTimer;
     void focusTick();
-    // Counts are stored at most once a second, never inside a send.
+    // Counts are stored at most once a second, never while a send goes on.
     QTimer saveTimer;
     void saveTick();
 
@@ -80,6 +80,7 @@ private:
     void panelShown();
     void prepareWindow();
     void counted(const QString& text);
+    void storeCounts();
     // The stored phrase of the send under way, which the panel's send reports
     // by the text it puts out.
     QString sendingPhrase_;

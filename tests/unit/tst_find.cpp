@@ -85,6 +85,14 @@ struct Open {
     }
 };
 
+// The panel's send waits no more (as after the agent's right click), so the
+// counts may be stored.
+void sendOver(BlForm& bl) {
+    bl.TimIF->SetEnabled(false);
+    bl.Tim1->SetEnabled(false);
+    bl.Tim2->SetEnabled(false);
+}
+
 } // namespace
 
 class TstFind : public QObject {
@@ -434,6 +442,7 @@ private slots:
         // is not stored any more.
         QVERIFY(h.prog->store.saveSlot(1, 2, QStringLiteral("您好呀！")));
         QCOMPARE(f.counts().count(QStringLiteral("您好呀！")), 0);
+        sendOver(bl);
         f.saveTick();
         find::Counts stored(f.counts().path());
         QVERIFY(stored.load());
@@ -455,10 +464,39 @@ private slots:
         QVERIFY(!h.prog->store.BackupRead);
         find::Finder& f = *h.prog->finder;
         h.prog->bl().SendPhrase(QStringLiteral("你好！"), 0, 0);
+        sendOver(h.prog->bl());
         f.saveTick();
         find::Counts stored(f.counts().path());
         QVERIFY(stored.load());
         QCOMPARE(stored.count(QStringLiteral("库里的短语")), 3);
+        QCOMPARE(stored.count(QStringLiteral("你好！")), 1);
+    }
+
+    // The counts file is not written while a send goes on; a second later.
+    void countsWaitForASendToEnd_data() {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("automatic send") << 2;
+        QTest::newRow("paste once the focus is back") << 1;
+    }
+    void countsWaitForASendToEnd() {
+        QFETCH(int, mode);
+        Open o(mode);
+        o.type(QStringLiteral("nh"));
+        o.window->enter();
+        const QString path = o.finder->counts().path();
+        o.finder->saveTick();
+        QVERIFY(!QFile::exists(path));
+        QVERIFY(o.finder->saveTimer.isActive());
+        // The send ends.
+        BlForm& bl = o.h.prog->bl();
+        for (int i = 0; i < 8 && bl.Tim2->Enabled(); ++i)
+            bl.Tim2_Timer();
+        o.waitForFocus(1);
+        QVERIFY(!bl.Tim2->Enabled());
+        QVERIFY(!o.finder->focusTimer.isActive());
+        o.finder->saveTick();
+        find::Counts stored(path);
+        QVERIFY(stored.load());
         QCOMPARE(stored.count(QStringLiteral("你好！")), 1);
     }
 
@@ -475,6 +513,7 @@ private slots:
         QCOMPARE(f.saveTimer.interval(), 1000);
         bl.SendPhrase(QStringLiteral("你好！"), 0, 0);
         f.saveTimer.stop();
+        sendOver(bl);
         f.saveTick();
         find::Counts stored(path);
         QVERIFY(stored.load());
