@@ -49,6 +49,22 @@ struct Answers {
     }
 };
 
+// A runtime folder of the test's own for the control socket, while it lives.
+struct PrivateRuntime {
+    QTemporaryDir dir;
+    const bool wasSet = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+    const QByteArray before = qgetenv("XDG_RUNTIME_DIR");
+    PrivateRuntime() { qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir.path())); }
+    ~PrivateRuntime() {
+        if (wasSet)
+            qputenv("XDG_RUNTIME_DIR", before);
+        else
+            qunsetenv("XDG_RUNTIME_DIR");
+    }
+    PrivateRuntime(const PrivateRuntime&) = delete;
+    PrivateRuntime& operator=(const PrivateRuntime&) = delete;
+};
+
 } // namespace
 
 class TestExchangeProgram : public QObject {
@@ -131,10 +147,7 @@ void TestExchangeProgram::importHandedOverTheSocket() {
     QFETCH(QString, row4);
     QFETCH(QString, report);
     QFETCH(bool, otherFolder);
-    QTemporaryDir runtime;
-    const QByteArray runtimeBefore = qgetenv("XDG_RUNTIME_DIR");
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
-    const auto restore = qScopeGuard([&] { qputenv("XDG_RUNTIME_DIR", runtimeBefore); });
+    const PrivateRuntime runtime;
     QTemporaryDir elsewhere;
     Harness h;
     const QString dataDir = otherFolder ? elsewhere.path() : h.prog->store.DataDir;
@@ -173,10 +186,7 @@ void TestExchangeProgram::importHandedOverTheSocket() {
 // redraws the rows, which runs the event loop): the program answers no one
 // and goes on.
 void TestExchangeProgram::commandGoneDuringItsRequest() {
-    QTemporaryDir runtime;
-    const QByteArray runtimeBefore = qgetenv("XDG_RUNTIME_DIR");
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
-    const auto restore = qScopeGuard([&] { qputenv("XDG_RUNTIME_DIR", runtimeBefore); });
+    const PrivateRuntime runtime;
     ControlServer server;
     std::atomic<bool> gone{false};
     bool handled = false;
