@@ -84,7 +84,7 @@ void ControlServer::serve(QLocalSocket* socket) {
         const QString argument = space < 0 ? QString() : line.mid(space + 1);
         const auto it = commands_.constFind(name);
         if (it == commands_.constEnd()) {
-            answer(socket, QStringLiteral("error unknown command"));
+            answer(socket, QStringLiteral("error ") + UnknownCommand);
             return;
         }
         // A handler may run the event loop (an import redraws the rows), where

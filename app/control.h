@@ -22,6 +22,8 @@ public:
         QString text; // the reason when !ok; optional otherwise
     };
     using Handler = std::function<Reply(const QString& argument)>;
+    // The reason of the answer to a command no handler was added for.
+    static inline const QString UnknownCommand = QStringLiteral("unknown command");
 
     explicit ControlServer(QObject* parent = nullptr);
     ~ControlServer() override;

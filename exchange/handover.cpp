@@ -64,7 +64,10 @@ bool handOverToRunningCopy(const QString& dataDir, const QString& fileName, cons
                  {QLatin1String("name"), fileName},
                  {QLatin1String("file"), QString::fromLatin1(file.toBase64())}});
     const Answer a = sendRequest(request, AnswerTimeoutMs);
-    if (!a.reached || (!a.ok && a.text == OtherFolder)) return false;
+    // A copy on another data folder, or one from before imports were handed
+    // over, leaves the import to the command.
+    if (!a.reached || (!a.ok && (a.text == OtherFolder || a.text == ControlServer::UnknownCommand)))
+        return false;
     const QJsonObject reply = object(a.text);
     const QJsonValue code = reply.value(QLatin1String("status"));
     if (a.ok && code.isDouble()) {

@@ -130,15 +130,19 @@ void TestExchangeProgram::importHandedOverTheSocket_data() {
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("row4");
     QTest::addColumn<QString>("report");
-    QTest::addColumn<bool>("otherFolder"); // the command means another data folder
+    // "": the copy takes the file; "folder": the command means another data
+    // folder; "older": the copy takes no imports. Both refusals leave the
+    // import to the command itself.
+    QTest::addColumn<QString>("refusal");
     QTest::newRow("written") << QByteArray(Header + "1,4,\"交给运行中的, \"\"副本\"\"\"\r\n") << 0
                              << QStringLiteral("交给运行中的, \"副本\"") << QStringLiteral("1 slot")
-                             << false;
+                             << QString();
     QTest::newRow("refused") << QByteArray(Header + "1,4,x\r\n1,31,y\r\n") << 1 << QString()
-                             << QStringLiteral("f.csv:3:") << false;
-    // The copy that runs keeps other phrases: the command imports by itself.
+                             << QStringLiteral("f.csv:3:") << QString();
     QTest::newRow("another data folder")
-        << QByteArray(Header + "1,4,x\r\n") << -1 << QString() << QString() << true;
+        << QByteArray(Header + "1,4,x\r\n") << -1 << QString() << QString() << "folder";
+    QTest::newRow("a copy that takes no imports")
+        << QByteArray(Header + "1,4,x\r\n") << -1 << QString() << QString() << "older";
 }
 
 void TestExchangeProgram::importHandedOverTheSocket() {
@@ -146,11 +150,12 @@ void TestExchangeProgram::importHandedOverTheSocket() {
     QFETCH(int, status);
     QFETCH(QString, row4);
     QFETCH(QString, report);
-    QFETCH(bool, otherFolder);
+    QFETCH(QString, refusal);
     const PrivateRuntime runtime;
     QTemporaryDir elsewhere;
     Harness h;
-    const QString dataDir = otherFolder ? elsewhere.path() : h.prog->store.DataDir;
+    const QString dataDir =
+        refusal == QLatin1String("folder") ? elsewhere.path() : h.prog->store.DataDir;
     h.startToPanel();
     BlForm& bl = h.prog->bl();
     bl.An_Down(1);
@@ -160,7 +165,7 @@ void TestExchangeProgram::importHandedOverTheSocket() {
     // No copy listens yet: the command must import by itself.
     QVERIFY(!exchange::handOverToRunningCopy(dataDir, "f.csv", file, &unused, &none));
     ControlServer server;
-    exchange::addImportCommand(server, *h.prog);
+    if (refusal != QLatin1String("older")) exchange::addImportCommand(server, *h.prog);
     QVERIFY(server.listen());
 
     // The command waits for the answer; the program answers on its event loop.
@@ -175,7 +180,7 @@ void TestExchangeProgram::importHandedOverTheSocket() {
     const bool answered = QTest::qWaitFor([&] { return done.load(); }, 20000);
     command.join();
     QVERIFY(answered);
-    QCOMPARE(handed, !otherFolder);
+    QCOMPARE(handed, refusal.isEmpty());
     QCOMPARE(got, status);
     QVERIFY2(lines.join('\n').contains(report), qPrintable(lines.join('\n')));
     QCOMPARE(bl.L1(4).Caption(), row4.isNull() ? before : row4);
