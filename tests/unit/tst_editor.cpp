@@ -593,12 +593,15 @@ void TestEditor::questionBox() {
     rd::test::TempDataDir dir;
     Program prog(desk, dir.path());
     bool acted = false;
+    QStringList shownButtons;
     QTimer poll;
     poll.setInterval(10);
     QObject::connect(&poll, &QTimer::timeout, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box || acted) return;
         acted = true;
+        for (QAbstractButton* b : box->buttons())
+            if (b->isVisible()) shownButtons << b->text();
         if (action == QLatin1String("esc")) {
             QTest::keyClick(box, Qt::Key_Escape);
         } else if (action == QLatin1String("close")) {
@@ -618,6 +621,8 @@ void TestEditor::questionBox() {
                              {QStringLiteral("answer 0"), QStringLiteral("answer 1")});
     QVERIFY(acted);
     QCOMPARE(got, answer);
+    // Only the answers offered show.
+    QCOMPARE(shownButtons, (QStringList{QStringLiteral("answer 0"), QStringLiteral("answer 1")}));
 }
 
 QTEST_MAIN(TestEditor)
