@@ -775,7 +775,10 @@ private slots:
         o.window->enter();
         QVERIFY(!o.window->filling());
         QCOMPARE(o.finder->counts().count(phrase), 1);
+        sendOver(o.h.prog->bl());
+        o.finder->focusTimer.stop();
         o.finder->saveTick();
+        QVERIFY(QFile::exists(o.finder->counts().path()));
         QCOMPARE(o.finder->counts().count(phrase), 1);
         // A panel press afterwards counts the text it sends, as always.
         o.h.prog->bl().SendPhrase(QStringLiteral("你好！"), 0, 0);
