@@ -4,7 +4,8 @@
 # resources, as desktops set it at 200 %: the figure is drawn at twice its
 # size, no key-colour pixel reaches the screen, set button 1 unrolls the list,
 # a phrase in send mode 2 reaches a stand-in chat program at its physical
-# points, and the crosshair records the physical pointer position.
+# points, and the crosshair records the physical pointer position, each both
+# ways.
 . "$(dirname "$0")/lib.sh"
 rd_own_display 2560x1600
 
@@ -107,6 +108,43 @@ run_scaled() {
   PX=$px PY=$py
 }
 
+# record_point NAME: the crosshair records a physical point. Settings button
+# (-1,426,18,18), the menu's "启动自动发话" (10,49,86,19), the red crosshair
+# button (14,31,31,30), all at ratio 2.
+record_point() {
+  local name=$1 menu mx my settings sx sy sw sh cross tx ty ok cx cy centre
+  rd_click $((PX + 2 * 7)) $((PY + 2 * 435))
+  menu=$(rd_wait_window --role "^zHlp$" 5)
+  rd_wait_viewable "$menu" menu
+  sleep 0.3
+  read -r mx my _ _ < <(rd_geometry "$menu")
+  rd_click $((mx + 2 * 53)) $((my + 2 * 58))
+  settings=$(rd_wait_window --role "^Tsz$" 5)
+  rd_wait_viewable "$settings" "settings window"
+  sleep 0.3
+  read -r sx sy sw sh < <(rd_geometry "$settings")
+  rd_assert_eq "792 446" "$sw $sh" "settings window size at ratio 2 ($name)"
+  rd_click $((sx + 2 * 29)) $((sy + 2 * 46))
+  cross=$(rd_wait_window --role "^Tuo1$" 5)
+  rd_wait_viewable "$cross" "red crosshair"
+  # An odd physical point, which no logical pixel's corner reaches.
+  tx=1701 ty=1301
+  xdotool mousemove --sync "$tx" "$ty"
+  ok=0
+  for _ in $(seq 100); do
+    read -r cx cy _ _ < <(rd_geometry "$cross")
+    # The centre pixel (12, 12) covers device pixels 24 and 25.
+    if ((tx - cx >= 24 && tx - cx <= 25 && ty - cy >= 24 && ty - cy <= 25)); then ok=1; break; fi
+    sleep 0.02
+  done
+  ((ok)) || rd_fail "$name: the crosshair stands at $cx,$cy: its centre is not under the pointer at $tx,$ty"
+  centre=$(import -window root -crop "1x1+$tx+$ty" +repage png:- 2>/dev/null | convert png:- -format "%[hex:p{0,0}]" info:)
+  rd_assert_eq "C8161D" "$centre" "colour under the pointer, the cross's centre ($name)"
+  xdotool click 1
+  for _ in $(seq 40); do [ "$(field 10)" = "$tx" ] && break; sleep 0.05; done
+  rd_assert_eq "$tx $ty" "$(field 10) $(field 15)" "point 1 recorded in physical pixels ($name)"
+}
+
 stop_app() {
   kill "$APP" 2>/dev/null || true
   for _ in $(seq 40); do kill -0 "$APP" 2>/dev/null || break; sleep 0.05; done
@@ -114,43 +152,12 @@ stop_app() {
 
 # ------------------------------------------------------------ QT_SCALE_FACTOR=2
 run_scaled factor QT_SCALE_FACTOR=2
-
-# The crosshair: settings button (-1,426,18,18), the menu's "启动自动发话"
-# (10,49,86,19), the red crosshair button (14,31,31,30), all at ratio 2.
-rd_click $((PX + 2 * 7)) $((PY + 2 * 435))
-menu=$(rd_wait_window --role "^zHlp$" 5)
-rd_wait_viewable "$menu" menu
-sleep 0.3
-read -r mx my _ _ < <(rd_geometry "$menu")
-rd_click $((mx + 2 * 53)) $((my + 2 * 58))
-settings=$(rd_wait_window --role "^Tsz$" 5)
-rd_wait_viewable "$settings" "settings window"
-sleep 0.3
-read -r sx sy sw sh < <(rd_geometry "$settings")
-rd_assert_eq "792 446" "$sw $sh" "settings window size at ratio 2"
-rd_click $((sx + 2 * 29)) $((sy + 2 * 46))
-cross=$(rd_wait_window --role "^Tuo1$" 5)
-rd_wait_viewable "$cross" "red crosshair"
-# An odd physical point, which no logical pixel's corner reaches.
-tx=1701 ty=1301
-xdotool mousemove --sync "$tx" "$ty"
-ok=0
-for _ in $(seq 100); do
-  read -r cx cy _ _ < <(rd_geometry "$cross")
-  # The centre pixel (12, 12) covers device pixels 24 and 25.
-  if ((tx - cx >= 24 && tx - cx <= 25 && ty - cy >= 24 && ty - cy <= 25)); then ok=1; break; fi
-  sleep 0.02
-done
-((ok)) || rd_fail "the crosshair stands at $cx,$cy: its centre is not under the pointer at $tx,$ty"
-centre=$(import -window root -crop "1x1+$tx+$ty" +repage png:- 2>/dev/null | convert png:- -format "%[hex:p{0,0}]" info:)
-rd_assert_eq "C8161D" "$centre" "colour under the pointer (the cross's centre)"
-xdotool click 1
-for _ in $(seq 40); do [ "$(field 10)" = "$tx" ] && break; sleep 0.05; done
-rd_assert_eq "$tx $ty" "$(field 10) $(field 15)" "point 1 recorded in physical pixels"
+record_point factor
 stop_app
 
 # ------------------------------------------------------------ Xft.dpi: 192
 echo "Xft.dpi: 192" | xrdb -merge
 run_scaled xft -u QT_SCALE_FACTOR
+record_point xft
 stop_app
 echo "PASS"
