@@ -42,6 +42,10 @@
 #   rd_clipboard                      print the CLIPBOARD text
 #   rd_expect_clipboard TEXT WHAT [TIMEOUT]
 #                                     wait until the CLIPBOARD holds TEXT (5 s)
+#   rd_wait_clipboard WHAT            wait (1 s) until the CLIPBOARD holds any
+#                                     text; sets CLIPBOARD
+#   rd_expect_pointer X Y WHAT [TIMEOUT]
+#                                     wait until the pointer is at X,Y (3 s)
 #   rd_lines FILE                     number of lines in FILE so far
 #   rd_wait_line FILE REGEX [TIMEOUT] [AFTER]
 #                                     print the first line matching REGEX after
@@ -253,6 +257,27 @@ rd_expect_clipboard() {
     sleep 0.05
   done
   rd_assert_eq "$want" "$got" "$what"
+}
+
+rd_wait_clipboard() {
+  CLIPBOARD=""
+  for _ in $(seq 20); do
+    CLIPBOARD=$(rd_clipboard 2>/dev/null || true)
+    [ -n "$CLIPBOARD" ] && return 0
+    sleep 0.05
+  done
+  rd_fail "$1: nothing on the clipboard"
+}
+
+rd_expect_pointer() {
+  local deadline=$((SECONDS + ${4:-3})) X Y
+  while :; do
+    eval "$(xdotool getmouselocation --shell)"
+    [ "$X $Y" = "$1 $2" ] && return 0
+    ((SECONDS < deadline)) || break
+    sleep 0.05
+  done
+  rd_assert_eq "$1 $2" "$X $Y" "$3"
 }
 
 # Geometry of a window as "x y width height" in root coordinates.

@@ -160,12 +160,7 @@ sleep 0.2
 xdotool key Return
 rd_expect_exact "SENT:你好！" "mode 2: phrase delivered and sent" 5 "$before"
 # The pointer goes back where it was once the send is over.
-for _ in $(seq 60); do
-  eval "$(xdotool getmouselocation --shell)"
-  [ "$X $Y" = "700 700" ] && break
-  sleep 0.05
-done
-rd_assert_eq "700 700" "$X $Y" "pointer after the automatic send"
+rd_expect_pointer 700 700 "pointer after the automatic send"
 rd_stop_panel
 
 # ------------------------------------------- --find when no copy runs

@@ -30,9 +30,8 @@ press_row() {
   # Not rd_click: a --sync move to where the pointer already is waits for
   # a motion that never comes.
   xdotool click 1
-  PHRASE=""
-  for _ in $(seq 20); do PHRASE=$(rd_clipboard 2>/dev/null || true); [ -n "$PHRASE" ] && break; sleep 0.05; done
-  [ -n "$PHRASE" ] || rd_fail "nothing on the clipboard after pressing row $1"
+  rd_wait_clipboard "row $1 pressed"
+  PHRASE=$CLIPBOARD
 }
 
 # Starts a stand-in from program $1 with output $3, waits for READY and moves

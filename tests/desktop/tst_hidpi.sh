@@ -59,7 +59,7 @@ QT_ENABLE_HIGHDPI_SCALING=0 rd_start_chatpeer 100,1100
 
 # run_scaled NAME ENV...: the whole round at ratio 2.
 run_scaled() {
-  local name=$1 panel px py pw ph before after count phrase row_x row_y
+  local name=$1 panel px py pw ph before after count row_x row_y
   shift
   rm -f "$data/Top.dat"
   rd_write_mouse "$data" "$CHAT_INPUT_X" "$CHAT_INPUT_Y" "$CHAT_SEND_X" "$CHAT_SEND_Y" 2
@@ -94,17 +94,10 @@ run_scaled() {
   # Not rd_click: a --sync move to where the pointer is waits for a move
   # that never comes.
   xdotool click 1
-  phrase=""
-  for _ in $(seq 20); do phrase=$(rd_clipboard 2>/dev/null || true); [ -n "$phrase" ] && break; sleep 0.05; done
-  [ -n "$phrase" ] || rd_fail "$name: nothing on the clipboard after pressing row 3"
-  rd_expect_exact "SENT:$phrase" "$name: phrase delivered and sent" 5 "$before"
+  rd_wait_clipboard "$name: row 3 pressed"
+  rd_expect_exact "SENT:$CLIPBOARD" "$name: phrase delivered and sent" 5 "$before"
   # The pointer is put back at the send's next step.
-  for _ in $(seq 60); do
-    eval "$(xdotool getmouselocation --shell)"
-    [ "$X $Y" = "$row_x $row_y" ] && break
-    sleep 0.05
-  done
-  rd_assert_eq "$row_x $row_y" "$X $Y" "$name: pointer put back after the send"
+  rd_expect_pointer "$row_x" "$row_y" "$name: pointer put back after the send"
   PX=$px PY=$py
 }
 

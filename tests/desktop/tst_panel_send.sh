@@ -46,15 +46,12 @@ rd_write_mouse "$data" "$CHAT_INPUT_X" "$CHAT_INPUT_Y" "$CHAT_SEND_X" "$CHAT_SEN
 rd_start_panel auto
 before=$(rd_lines "$CHATPEER_OUT")
 rd_press_row 3
-phrase=""
-for _ in $(seq 20); do phrase=$(rd_clipboard 2>/dev/null || true); [ -n "$phrase" ] && break; sleep 0.05; done
-[ -n "$phrase" ] || rd_fail "nothing on the clipboard after pressing row 3"
+rd_wait_clipboard "row 3 pressed"
+phrase=$CLIPBOARD
 rd_expect_exact "SENT:$phrase" "mode 2: phrase delivered and sent" 5 "$before"
 rd_expect_exact "TEXT:$phrase" "mode 2: phrase pasted into the field" 1 "$before"
 # The pointer comes back to the row once the send is over (2 s after the press).
-sleep 1
-eval "$(xdotool getmouselocation --shell)"
-rd_assert_eq "$ROW_X $ROW_Y" "$X $Y" "pointer after the automatic send"
+rd_expect_pointer "$ROW_X" "$ROW_Y" "pointer after the automatic send"
 sent=$(tail -n +"$((before + 1))" "$CHATPEER_OUT" | grep -c '^SENT:' || true)
 rd_assert_eq 1 "$sent" "send button presses"
 kill -0 "$APP" 2>/dev/null || rd_fail "the program ended during the send"
