@@ -87,8 +87,8 @@ bool EdForm::confirmLoss(const QString& text) {
     if (!loss.any()) return true;
     QStringList what;
     if (loss.cut > 0)
-        what << tr("A phrase holds %1 characters: the last %n character(s) will be cut off.",
-                   nullptr, loss.cut)
+        what << tr("A phrase holds %1 characters: the last %n of yours will be cut off.", nullptr,
+                   loss.cut)
                     .arg(store::FieldLength);
     if (!loss.replaced.isEmpty()) {
         QStringList chars;

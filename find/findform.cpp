@@ -183,8 +183,8 @@ int FindForm::matchCount() const {
 void FindForm::refresh() {
     model_.set(&finder_.current(), finder_.search(query_->text()));
     if (model_.rowCount() > 0) list_->setCurrentIndex(model_.index(0, 0));
-    hint_->setText(
-        tr("%n phrase(s). Up/Down choose, Enter sends, Esc closes.", nullptr, model_.rowCount()));
+    hint_->setText(tr("Phrases found: %n. Up/Down choose, Enter sends, Esc closes.", nullptr,
+                      model_.rowCount()));
 }
 
 QString FindForm::chosenText() const {

@@ -90,7 +90,7 @@
         <translation>已用 %1 个字符（一条短语最多 %2 个）</translation>
     </message>
     <message numerus="yes">
-        <source>A phrase holds %1 characters: the last %n character(s) will be cut off.</source>
+        <source>A phrase holds %1 characters: the last %n of yours will be cut off.</source>
         <translation>
             <numerusform>一条短语最多 %1 个字符：最后 %n 个字符将被截掉。</numerusform>
         </translation>
@@ -490,7 +490,7 @@
         <translation>汉字、拼音或首字母：nh、xiexie、fahuo ems</translation>
     </message>
     <message numerus="yes">
-        <source>%n phrase(s). Up/Down choose, Enter sends, Esc closes.</source>
+        <source>Phrases found: %n. Up/Down choose, Enter sends, Esc closes.</source>
         <translation>
             <numerusform>%n 条短语。上/下键选择，Enter 发送，Esc 关闭。</numerusform>
         </translation>
