@@ -55,6 +55,16 @@ void pressSettings(Harness& h) {
     h.prog->bl().An_MouseDown(6);
 }
 
+// A start with points 1 and 2 stored (100,200 and 300,400, automatic talk
+// on), then the settings window opened from the panel's menu.
+TszForm& openSettingsWithPoints(Harness& h) {
+    writeFile(mousePath(h), mouseFile(100, 200, 300, 400, 2));
+    h.startToPanel();
+    pressSettings(h);
+    h.prog->zHlp->An_MouseDown(3);
+    return h.prog->Tsz();
+}
+
 // One 500 ms tick of the test timer, only while it runs.
 void tickTest(Harness& h) {
     h.desk.advance(500);
@@ -585,11 +595,7 @@ void TestAutotalk::testSend() {
     QFETCH(int, pastes);
     QFETCH(QPoint, cursorEnd);
     Harness h;
-    writeFile(mousePath(h), mouseFile(100, 200, 300, 400, 2));
-    h.startToPanel();
-    pressSettings(h);
-    h.prog->zHlp->An_MouseDown(3);
-    TszForm& t = h.prog->Tsz();
+    TszForm& t = openSettingsWithPoints(h);
     Tuo3Form& marker = h.prog->Tuo3();
     if (noticeBefore) {
         t.ImEro1->show();
@@ -677,11 +683,7 @@ void TestAutotalk::refusedPointStopsTestBeforeAnyClick() {
 
 void TestAutotalk::testKeepsRunningWhileHidden() {
     Harness h;
-    writeFile(mousePath(h), mouseFile(100, 200, 300, 400, 2));
-    h.startToPanel();
-    pressSettings(h);
-    h.prog->zHlp->An_MouseDown(3);
-    TszForm& t = h.prog->Tsz();
+    TszForm& t = openSettingsWithPoints(h);
     t.An_MouseDown(4);
     tickTest(h);
     h.prog->zHlp->An_MouseDown(2); // hides the settings window only
@@ -716,11 +718,7 @@ void TestAutotalk::testSendNeverClicksOwnWindow() {
     QFETCH(QList<QPoint>, clicks);
     QFETCH(int, pastes);
     Harness h;
-    writeFile(mousePath(h), mouseFile(100, 200, 300, 400, 2));
-    h.startToPanel();
-    pressSettings(h);
-    h.prog->zHlp->An_MouseDown(3);
-    TszForm& t = h.prog->Tsz();
+    TszForm& t = openSettingsWithPoints(h);
     h.prog->bl().An_MouseDown(1);      // set 1 shown
     QCoreApplication::processEvents(); // and the panel's shape built with it
     int k = 1;
