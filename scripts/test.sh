@@ -8,6 +8,9 @@ werror=OFF
 [ -n "${CI:-}" ] && werror=ON
 "$here/scripts/setup.sh" "$here/build" -DRD_WERROR=$werror
 
+# The code is laid out as .clang-format says; a drifted file names itself.
+(cd "$here" && git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror)
+
 . "$here/scripts/xsession.sh"
 trap stop_private_display EXIT
 start_private_display

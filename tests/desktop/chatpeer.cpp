@@ -11,10 +11,10 @@
 // rectangles of the input box and the button (screen pixels: x y width height):
 //   RECTS <input x y w h> <button x y w h>
 #include <QApplication>
+#include <QBoxLayout>
 #include <QCommandLineParser>
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>

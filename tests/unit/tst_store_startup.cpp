@@ -5,6 +5,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <cerrno>
@@ -283,7 +286,33 @@ void TestStoreStartup::failure() {
 }
 
 void TestStoreStartup::readOnlyFolder() {
-    if (!permissionsEnforced()) QSKIP("permission bits are not enforced for this user (root)");
+    if (!permissionsEnforced()) {
+        // Root writes anywhere, and CI runs as root: run this test again as
+        // the unprivileged user, from a copy of this program that user can
+        // reach, in a temporary folder that user may write.
+        if (::geteuid() != 0) QSKIP("permission bits are not enforced for this user");
+        const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+        QVERIFY2(!setpriv.isEmpty(), "setpriv (util-linux) is needed to drop root");
+        QTemporaryDir shared;
+        QVERIFY(shared.isValid());
+        QVERIFY(::chmod(QFile::encodeName(shared.path()).constData(), 0777) == 0);
+        const QString copy = shared.filePath(QStringLiteral("tst_store_startup"));
+        QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), copy));
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TMPDIR"), shared.path());
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(setpriv,
+                {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+                 QStringLiteral("--clear-groups"), copy, QStringLiteral("readOnlyFolder")});
+        QVERIFY(p.waitForFinished(60000));
+        const QString out = QString::fromLocal8Bit(p.readAll());
+        QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0, qPrintable(out));
+        QVERIFY2(out.contains(QStringLiteral("PASS   : TestStoreStartup::readOnlyFolder()")),
+                 qPrintable(out));
+        return;
+    }
     TempDataDir dir;
     QVERIFY(QDir(dir.path()).mkdir("ro"));
     const QString ro = dir.file("ro");
