@@ -16,6 +16,8 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+
+#include <time.h>
 #include <vector>
 
 using namespace rd;
@@ -46,7 +48,16 @@ const QStringList Typed = {QStringLiteral("xiexie"), QStringLiteral("fahuo ems")
                            QStringLiteral("kuaidi"), QStringLiteral("谢谢"),
                            QStringLiteral("zhekou"), QStringLiteral("st")};
 
-// Median time of one keystroke's search (every prefix of every typed query).
+// Processor time of this thread: on a machine shared with other work the
+// wall clock counts the time others ran too.
+double threadMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+// Median processor time of one keystroke's search (every prefix of every
+// typed query).
 double keystrokeMs(const std::vector<find::Phrase>& phrases, int repeats, int* matches = nullptr) {
     std::vector<double> ms;
     auto none = [](const QString&) { return 0; };
@@ -55,10 +66,9 @@ double keystrokeMs(const std::vector<find::Phrase>& phrases, int repeats, int* m
         for (const QString& q : Typed)
             for (qsizetype n = 1; n <= q.size(); ++n) {
                 const QString prefix = q.left(n);
-                QElapsedTimer t;
-                t.start();
+                const double t0 = threadMs();
                 const QList<int> hits = find::search(phrases, prefix, none);
-                ms.push_back(msSince(t));
+                ms.push_back(threadMs() - t0);
                 total += int(hits.size());
             }
     if (matches) *matches = total;
@@ -70,18 +80,13 @@ double keystrokeMs(const std::vector<find::Phrase>& phrases, int repeats, int* m
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
 
-    // ICU's transliterator, built once: the first-ever cost.
+    // The first spelling ever: the table's pages read in.
     const long bare = rssKiB();
     QElapsedTimer t;
     t.start();
-    auto warm = std::make_unique<find::Pinyin>();
-    const double icuCold = msSince(t);
-    warm->spell(QStringLiteral("你好"));
-    const long icuKiB = rssKiB() - bare;
-    warm.reset();
-    t.restart();
-    { find::Pinyin again; }
-    const double icuWarm = msSince(t);
+    find::Pinyin().spell(QStringLiteral("你好"));
+    const double firstMs = msSince(t);
+    const long firstKiB = rssKiB() - bare;
 
     test::Harness h;
     t.restart();
@@ -115,8 +120,8 @@ int main(int argc, char** argv) {
         spelled += p.spelling.bytes() + std::size_t(p.text.size() + p.folded.size()) * 2;
 
     std::printf("pinyin of the %zu default phrases at start-up: %.1f ms on the worker thread "
-                "(ICU transliterator %.1f ms the first time, %.1f ms after)\n",
-                defaults, defaultsMs, icuCold, icuWarm);
+                "(the first phrase ever %.3f ms)\n",
+                defaults, defaultsMs, firstMs);
     std::printf("pinyin of %zu more phrases at the window's first look: %.1f ms\n",
                 phrases.size() - defaults, laterMs);
     std::printf("start-up to the shown panel with the worker running: %.1f ms\n", startMs);
@@ -154,8 +159,16 @@ int main(int argc, char** argv) {
     }
     std::printf("open the find window (headless): median %.2f ms, first %.2f ms\n", median(opens),
                 opens.front());
+    const find::PinyinTable& table = find::pinyinTable;
+    const std::size_t tableBytes =
+        std::size_t(table.count) * (sizeof(char16_t) + sizeof(std::uint16_t)) +
+        std::size_t(table.first[table.count]) * sizeof(std::uint16_t) +
+        std::size_t(table.at[table.spellings]) +
+        std::size_t(table.spellings + 1) * sizeof(std::uint16_t);
     std::printf("memory: %zu KiB for the %zu prepared phrases, %zu KiB for the 25,000; "
-                "ICU's transliterator and data +%ld KiB resident\n",
-                spelled / 1024, phrases.size(), spelledMany / 1024, icuKiB);
+                "the pinyin table %zu KiB read-only (%d characters), +%ld KiB resident at the "
+                "first spelling\n",
+                spelled / 1024, phrases.size(), spelledMany / 1024, tableBytes / 1024, table.count,
+                firstKiB);
     return hits > 0 ? 0 : 1;
 }

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "find/pinyin_table.h"
+
 #include <QString>
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,43 +18,32 @@ namespace rd::find {
 class Spelling {
 public:
     int size() const { return int(first_.size()) - 1; }
-    // The spellings of character i.
-    int options(int i) const { return first_[i + 1] - first_[i]; }
+    // The spellings of character i, the everyday reading first.
+    int options(int i) const { return int(first_[i + 1] - first_[i]); }
     std::string_view option(int i, int k) const {
-        const std::uint32_t o = opts_[first_[i] + k];
-        return std::string_view(pool_).substr(o >> 8, o & 0xff);
+        return pinyinTable.spelling(opts_[first_[i] + std::uint32_t(k)] >> 1);
     }
+    // False for a reading found only in dictionaries (厦 "xia", 行 "heng").
+    bool everyday(int i, int k) const { return !(opts_[first_[i] + std::uint32_t(k)] & 1); }
     std::size_t bytes() const;
 
 private:
     friend class Pinyin;
-    std::string pool_;
-    std::vector<std::uint32_t> opts_; // offset << 8 | length
+    std::vector<std::uint16_t> opts_; // entries of the pinyin table
     std::vector<std::uint32_t> first_{0};
 };
 
-// Pinyin from ICU's Han-Latin transliteration. ICU holds one reading per
-// character; common characters with a second everyday reading (行 xing/hang,
-// 长 zhang/chang...) get it from a short table of our own. Not thread-safe:
-// one object per thread. Characters already seen are remembered, so a phrase
-// costs one ICU call per new character.
+// Pinyin from the table made at build time: every Mandarin reading of every
+// character of GBK (the code page the phrases are stored in). Stateless and
+// cheap; one object per thread all the same.
 class Pinyin {
 public:
-    Pinyin();
-    ~Pinyin();
-    Pinyin(const Pinyin&) = delete;
-    Pinyin& operator=(const Pinyin&) = delete;
-
-    // False when ICU has no Han-Latin transliterator (then only Latin letters
-    // and digits are spelled).
+    // False when the table is empty (then only Latin letters and digits are
+    // spelled).
     bool available() const;
-    Spelling spell(const QString& text);
-    // The tone-less spellings of one character, for tests.
-    std::vector<std::string> readings(char32_t c);
-
-private:
-    struct Private;
-    std::unique_ptr<Private> d_;
+    Spelling spell(const QString& text) const;
+    // The tone-less spellings of one character, everyday ones first.
+    std::vector<std::string> readings(char32_t c) const;
 };
 
 } // namespace rd::find

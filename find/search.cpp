@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 
 namespace rd::find {
@@ -11,41 +12,78 @@ namespace {
 
 constexpr int MaxPinyinWord = 63; // positions of a word fit one 64-bit mask
 
-// The word as lower-case ASCII letters and digits, or empty when it holds
-// anything else (then only the substring match applies).
-std::string pinyinWord(const QString& word) {
-    std::string out;
-    if (word.size() > MaxPinyinWord) return {};
-    for (const QChar c : word) {
-        const char16_t u = c.unicode();
-        if (!((u >= 'a' && u <= 'z') || (u >= '0' && u <= '9'))) return {};
-        out += char(u);
-    }
-    return out;
-}
+// A query word as pinyin: lower-case ASCII letters and digits, with where
+// each letter stands in it. Empty when the word holds anything else (then
+// only the substring match applies).
+struct Typed {
+    std::string w;
+    std::array<std::uint64_t, 128> at{}; // bit p of at[c]: w[p] is c
 
-// True when the characters from `start` on spell the whole word. Bit p of
-// `reached` means: the first p letters of the word are typed by the
-// characters taken so far.
-bool spellsFrom(const Spelling& s, int start, std::string_view w) {
+    explicit Typed(const QString& word) {
+        if (word.size() > MaxPinyinWord) return;
+        for (const QChar c : word) {
+            const char16_t u = c.unicode();
+            if (!((u >= 'a' && u <= 'z') || (u >= '0' && u <= '9'))) {
+                w.clear();
+                return;
+            }
+            at[u] |= std::uint64_t(1) << w.size();
+            w += char(u);
+        }
+    }
+};
+
+enum class From { Start, Anywhere };
+
+// True when a run of characters spells the whole word: the characters from
+// the first on, or from any one on (with `everydayOnly`, by their everyday
+// readings alone). One pass: bit p of `reached` means the first p letters of
+// the word are typed by the characters taken so far; starting anywhere keeps
+// bit 0 set.
+bool spells(const Spelling& s, const Typed& t, From from, bool everydayOnly) {
+    const std::string_view w = t.w;
     const int len = int(w.size());
     const std::uint64_t done = std::uint64_t(1) << len;
+    const std::uint64_t fresh = from == From::Anywhere ? 1 : 0;
     std::uint64_t reached = 1;
-    for (int i = start; i < s.size() && reached; ++i) {
+    for (int i = 0; i < s.size() && reached; ++i) {
         std::uint64_t next = 0;
-        for (std::uint64_t bits = reached; bits; bits &= bits - 1) {
-            const int p = __builtin_ctzll(bits);
-            for (int k = 0; k < s.options(i); ++k) {
-                const std::string_view r = s.option(i, k);
+        for (int k = 0; k < s.options(i); ++k) {
+            if (everydayOnly && !s.everyday(i, k)) continue;
+            const std::string_view r = s.option(i, k);
+            // Only where the word goes on with the syllable's first letter.
+            for (std::uint64_t bits = reached & t.at[std::uint8_t(r[0]) & 0x7f]; bits;
+                 bits &= bits - 1) {
+                const int p = __builtin_ctzll(bits);
                 // Any non-empty beginning of the syllable: "f", "fa".
                 for (int n = 0; n < int(r.size()) && p + n < len && r[n] == w[p + n]; ++n)
                     next |= std::uint64_t(1) << (p + n + 1);
             }
         }
         if (next & done) return true;
-        reached = next;
+        reached = next | fresh;
     }
     return false;
+}
+
+Match matchTyped(const Phrase& p, const QString& word, const Typed& t, bool* everyday) {
+    if (everyday) *everyday = true;
+    if (word.isEmpty()) return Match::AtStart;
+    const qsizetype at = p.folded.indexOf(word);
+    if (at == 0) return Match::AtStart;
+    if (t.w.empty()) return at > 0 ? Match::Inside : Match::None;
+    const Spelling& s = p.spelling;
+    Match m = Match::None;
+    if (spells(s, t, From::Start, false))
+        m = Match::AtStart;
+    else if (at > 0)
+        return Match::Inside;
+    else if (spells(s, t, From::Anywhere, false))
+        m = Match::Inside;
+    // Typed by a reading only dictionaries give (厦门 as "xiamen"): found,
+    // but after the phrases the everyday readings spell.
+    if (m != Match::None && everyday) *everyday = spells(s, t, From::Anywhere, true);
+    return m;
 }
 
 } // namespace
@@ -55,58 +93,54 @@ QString place(int set, int slot) {
                     : QStringLiteral("%1-%2").arg(set).arg(slot);
 }
 
-Match matchWord(const Phrase& p, const QString& word) {
-    if (word.isEmpty()) return Match::AtStart;
-    const qsizetype at = p.folded.indexOf(word);
-    if (at == 0) return Match::AtStart;
-    const std::string w = pinyinWord(word);
-    if (!w.empty()) {
-        const Spelling& s = p.spelling;
-        if (spellsFrom(s, 0, w)) return Match::AtStart;
-        if (at > 0) return Match::Inside;
-        const char first = w[0];
-        for (int i = 1; i < s.size(); ++i) {
-            // Cheap test of the first letter before the full walk.
-            bool could = false;
-            for (int k = 0; k < s.options(i) && !could; ++k)
-                could = s.option(i, k)[0] == first;
-            if (could && spellsFrom(s, i, w)) return Match::Inside;
-        }
-        return Match::None;
-    }
-    return at > 0 ? Match::Inside : Match::None;
+Match matchWord(const Phrase& p, const QString& word, bool* everyday) {
+    return matchTyped(p, word, Typed(word), everyday);
 }
 
 QList<int> search(const std::vector<Phrase>& phrases, const QString& query,
                   const std::function<int(const QString&)>& sentCount) {
     static const QRegularExpression space(QStringLiteral("\\s+"));
     const QStringList words = query.toCaseFolded().split(space, Qt::SkipEmptyParts);
+    std::vector<Typed> typed;
+    typed.reserve(std::size_t(words.size()));
+    for (const QString& w : words)
+        typed.emplace_back(w);
 
+    // The order's keys, gathered once: the sort compares them often.
     struct Hit {
         int index;
         int sent;
+        bool everyday;
         bool atStart;
+        qsizetype length;
+        int set;
+        int slot;
     };
     std::vector<Hit> hits;
     for (int i = 0; i < int(phrases.size()); ++i) {
         const Phrase& p = phrases[std::size_t(i)];
         bool atStart = true;
         bool all = true;
+        bool everyday = true;
         for (qsizetype w = 0; w < words.size() && all; ++w) {
-            const Match m = matchWord(p, words[w]);
+            bool common = true;
+            const Match m = matchTyped(p, words[w], typed[std::size_t(w)], &common);
             all = m != Match::None;
+            everyday = everyday && common;
             if (w == 0) atStart = m == Match::AtStart;
         }
-        if (all) hits.push_back({i, sentCount ? sentCount(p.text) : 0, atStart});
+        if (all)
+            hits.push_back({i, sentCount ? sentCount(p.text) : 0, everyday, atStart, p.text.size(),
+                            p.set, p.slot});
     }
-    std::stable_sort(hits.begin(), hits.end(), [&](const Hit& a, const Hit& b) {
+    std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {
         if (a.sent != b.sent) return a.sent > b.sent;
+        if (a.everyday != b.everyday) return a.everyday;
         if (a.atStart != b.atStart) return a.atStart;
-        const Phrase& pa = phrases[std::size_t(a.index)];
-        const Phrase& pb = phrases[std::size_t(b.index)];
-        if (pa.text.size() != pb.text.size()) return pa.text.size() < pb.text.size();
-        if (pa.set != pb.set) return pa.set < pb.set;
-        return pa.slot < pb.slot;
+        if (a.length != b.length) return a.length < b.length;
+        if (a.set != b.set) return a.set < b.set;
+        if (a.slot != b.slot) return a.slot < b.slot;
+        return a.index < b.index;
     });
     QList<int> out;
     out.reserve(qsizetype(hits.size()));

@@ -28,13 +28,16 @@ enum class Match { None, Inside, AtStart };
 // One word of a query against one phrase: a case-insensitive substring, or a
 // run of consecutive characters typed by their pinyin, each character by its
 // whole syllable or by a beginning of it ("fahuo", "fh", "fah"), Latin letters
-// and digits by themselves. `word` is case-folded.
-Match matchWord(const Phrase& p, const QString& word);
+// and digits by themselves. `word` is case-folded. `everyday`, when given,
+// is set false when only a reading that dictionaries alone give spells the
+// word (厦门 typed "xiamen": 厦 is everyday "sha").
+Match matchWord(const Phrase& p, const QString& word, bool* everyday = nullptr);
 
 // The phrases matching every whitespace-separated word of the query, as
 // indexes into `phrases`, in the order the list shows them: most sent first,
-// then those whose text starts with the first word's match, then shorter
-// texts, then set and row order. An empty query matches everything.
+// then those that the characters' everyday readings spell, then those whose
+// text starts with the first word's match, then shorter texts, then set and
+// row order. An empty query matches everything.
 QList<int> search(const std::vector<Phrase>& phrases, const QString& query,
                   const std::function<int(const QString&)>& sentCount);
 

@@ -8,10 +8,11 @@ build=${1:-$here/build}
 shift || true
 
 packages=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev
-          libx11-dev libxext-dev libxtst-dev libxcb1-dev libxi-dev libicu-dev xvfb openbox xdotool xclip x11-utils
+          libx11-dev libxext-dev libxtst-dev libxcb1-dev libxi-dev xvfb openbox xdotool xclip x11-utils
           x11-xserver-utils imagemagick fonts-arphic-uming fonts-wqy-zenhei clang-format ccache
           qt6-l10n-tools qt6-translations-l10n desktop-file-utils lintian appstream
-          dpkg-dev file clang libclang-rt-14-dev)
+          dpkg-dev file clang libclang-rt-14-dev
+          python3 unicode-data heaptrack)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")

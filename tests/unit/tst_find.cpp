@@ -9,6 +9,7 @@
 #include "find/findform.h"
 #include "find/search.h"
 #include "library/blb.h"
+#include "store/gbk.h"
 #include "support/harness.h"
 
 #include <QLineEdit>
@@ -100,7 +101,7 @@ class TstFind : public QObject {
 private slots:
     void initTestCase() {
         find::Pinyin py;
-        QVERIFY2(py.available(), "ICU has no Han-Latin transliterator");
+        QVERIFY2(py.available(), "the pinyin table is empty");
     }
 
     // ------------------------------------------------------------- spelling
@@ -111,6 +112,15 @@ private slots:
         QTest::newRow("u-umlaut both ways") << "绿" << QStringList{"lu", "lv"};
         QTest::newRow("two readings: xing and hang") << "行" << QStringList{"xing", "hang"};
         QTest::newRow("two readings: zhang and chang") << "长" << QStringList{"zhang", "chang"};
+        QTest::newRow("every reading of 行") << "行" << QStringList{"xing", "hang", "heng"};
+        QTest::newRow("厦 of 厦门 too") << "厦" << QStringList{"sha", "xia"};
+        QTest::newRow("every reading of 落") << "落" << QStringList{"luo", "la", "lao"};
+        QTest::newRow("了 as le and liao") << "了" << QStringList{"le", "liao"};
+        QTest::newRow("ü in a longer syllable") << "略" << QStringList{"lve", "lue"};
+        QTest::newRow("嗯 as typed") << "嗯" << QStringList{"en", "n", "ng"};
+        QTest::newRow("compatibility ideograph as its unified one")
+            << "\uF92C" // 郎, as GBK also holds it
+            << QStringList{"lang"};
         QTest::newRow("latin letter") << "E" << QStringList{"e"};
         QTest::newRow("full-width letter") << "Ｍ" << QStringList{"m"};
         QTest::newRow("digit") << "5" << QStringList{"5"};
@@ -130,6 +140,62 @@ private slots:
         find::Pinyin py;
         QVERIFY(py.readings(U'！').empty());
         QVERIFY(py.readings(U'×').empty());
+        // A character of GBK that no Mandarin reading is given for (a unit
+        // made in Japan, "decagram"): found by itself only.
+        QVERIFY(py.readings(U'兙').empty());
+        QCOMPARE(py.spell(QStringLiteral("兙")).options(0), 0);
+    }
+
+    void everydayReadingFirst_data() {
+        QTest::addColumn<QString>("character");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("rare"); // one reading only dictionaries give
+        QTest::newRow("行") << "行"
+                            << "xing"
+                            << "heng";
+        QTest::newRow("厦") << "厦"
+                            << "sha"
+                            << "xia";
+        QTest::newRow("落") << "落"
+                            << "luo"
+                            << "lao";
+        QTest::newRow("还") << "还"
+                            << "hai"
+                            << "fu";
+    }
+    void everydayReadingFirst() {
+        QFETCH(QString, character);
+        QFETCH(QString, first);
+        QFETCH(QString, rare);
+        find::Pinyin py;
+        const find::Spelling s = py.spell(character);
+        QCOMPARE(QString::fromLatin1(s.option(0, 0)), first);
+        QVERIFY(s.everyday(0, 0));
+        int k = 0;
+        while (k < s.options(0) && s.option(0, k) != rare.toStdString())
+            ++k;
+        QVERIFY2(k < s.options(0), qPrintable(rare));
+        QVERIFY(!s.everyday(0, k));
+    }
+
+    void everyGbkIdeographIsSpelled() {
+        // Decoded by the program's own code-page converter: each of its
+        // ideographs but the few with no Mandarin reading has a spelling.
+        find::Pinyin py;
+        int ideographs = 0;
+        QString unspelled;
+        for (int lead = 0x81; lead <= 0xfe; ++lead)
+            for (int trail = 0x40; trail <= 0xfe; ++trail) {
+                const char bytes[2]{char(lead), char(trail)};
+                const QString c =
+                    store::gbk::decode(QByteArrayView(bytes, 2), store::gbk::active());
+                if (c.size() != 1 || c.at(0).script() != QChar::Script_Han || !c.at(0).isLetter())
+                    continue;
+                ++ideographs;
+                if (py.readings(c.at(0).unicode()).empty()) unspelled += c;
+            }
+        QVERIFY2(ideographs > 20900, qPrintable(QString::number(ideographs)));
+        QVERIFY2(unspelled.size() <= 30, qPrintable(unspelled));
     }
 
     // ---------------------------------------------------- matching and order
@@ -241,6 +307,18 @@ private slots:
                             << "luse";
         QTest::newRow("across Latin") << "EMS快递"
                                       << "emskd";
+        QTest::newRow("厦门 as xiamen") << "厦门仓发货"
+                                        << "xiamen";
+        QTest::newRow("厦门 as shamen") << "厦门仓发货"
+                                        << "shamen";
+        QTest::newRow("落下 as laxia") << "东西落下了"
+                                       << "laxia";
+        QTest::newRow("落下 as luoxia") << "东西落下了"
+                                        << "luoxia";
+        QTest::newRow("落下 by initials") << "东西落下了"
+                                          << "lx";
+        QTest::newRow("行 as heng") << "道行"
+                                    << "daoheng";
     }
     void otherReadingsMatch() {
         QFETCH(QString, text);
@@ -265,6 +343,27 @@ private slots:
         auto sent = [](const QString& t) { return t == QStringLiteral("请问您好吗") ? 2 : 0; };
         QCOMPARE(find::search(ps, QStringLiteral("nh"), sent), (QList<int>{0, 3, 2, 1, 4}));
         QCOMPARE(find::search(ps, QStringLiteral("nh zzz"), none), QList<int>{});
+    }
+
+    void everydayReadingsRankFirst() {
+        // At the same count, a phrase that the characters' everyday readings
+        // spell comes before one that needs a reading only dictionaries give,
+        // though it is longer.
+        find::Pinyin py;
+        std::vector<find::Phrase> ps{
+            phrase(py, 1, 1, QStringLiteral("厦门")),       // 0: xia is rare for 厦
+            phrase(py, 1, 2, QStringLiteral("夏门口见面")), // 1: xia men, everyday
+            phrase(py, 1, 3, QStringLiteral("谢谢")),       // 2: no match
+        };
+        auto none = [](const QString&) { return 0; };
+        QCOMPARE(find::search(ps, QStringLiteral("xiamen"), none), (QList<int>{1, 0}));
+        QCOMPARE(find::search(ps, QStringLiteral("xm"), none), (QList<int>{1, 0}));
+        QCOMPARE(find::search(ps, QStringLiteral("shamen"), none), (QList<int>{0}));
+        // Typed as text it is no guess at a reading: shorter first again.
+        QCOMPARE(find::search(ps, QStringLiteral("门"), none), (QList<int>{0, 1}));
+        // A count still ranks above everything.
+        auto sent = [](const QString& t) { return t == QStringLiteral("厦门") ? 1 : 0; };
+        QCOMPARE(find::search(ps, QStringLiteral("xiamen"), sent), (QList<int>{0, 1}));
     }
 
     void places() {
