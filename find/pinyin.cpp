@@ -77,8 +77,11 @@ Spelling Pinyin::spell(const QString& text) const {
     const QList<uint> chars = text.toUcs4();
     s.first_.reserve(std::size_t(chars.size()) + 1);
     for (const uint c : chars) {
-        const auto entries = entriesOf(c);
-        s.opts_.insert(s.opts_.end(), entries.begin(), entries.end());
+        for (const std::uint16_t e : entriesOf(c)) {
+            const char first = pinyinTable.spelling(e >> 1)[0];
+            const int initial = first >= 'a' ? first - 'a' : 26 + first - '0';
+            s.opts_.push_back(std::uint16_t(initial << 10 | e));
+        }
         s.first_.push_back(std::uint32_t(s.opts_.size()));
     }
     s.opts_.shrink_to_fit();

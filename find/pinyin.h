@@ -21,15 +21,21 @@ public:
     // The spellings of character i, the everyday reading first.
     int options(int i) const { return int(first_[i + 1] - first_[i]); }
     std::string_view option(int i, int k) const {
-        return pinyinTable.spelling(opts_[first_[i] + std::uint32_t(k)] >> 1);
+        return pinyinTable.spelling((opt(i, k) >> 1) & 0x1ff);
     }
+    // The first letter of option(i, k) as 0..25 for a..z, 26..35 for 0..9:
+    // most options are ruled out by it alone.
+    int initial(int i, int k) const { return opt(i, k) >> 10; }
     // False for a reading found only in dictionaries (厦 "xia", 行 "heng").
-    bool everyday(int i, int k) const { return !(opts_[first_[i] + std::uint32_t(k)] & 1); }
+    bool everyday(int i, int k) const { return !(opt(i, k) & 1); }
     std::size_t bytes() const;
 
 private:
     friend class Pinyin;
-    std::vector<std::uint16_t> opts_; // entries of the pinyin table
+    std::uint16_t opt(int i, int k) const { return opts_[first_[i] + std::uint32_t(k)]; }
+
+    // Initial << 10 | an entry of the pinyin table (spelling id << 1 | rare).
+    std::vector<std::uint16_t> opts_;
     std::vector<std::uint32_t> first_{0};
 };
 

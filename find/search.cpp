@@ -17,7 +17,7 @@ constexpr int MaxPinyinWord = 63; // positions of a word fit one 64-bit mask
 // only the substring match applies).
 struct Typed {
     std::string w;
-    std::array<std::uint64_t, 128> at{}; // bit p of at[c]: w[p] is c
+    std::array<std::uint64_t, 36> at{}; // bit p of at[Spelling::initial]: w[p] is that letter
 
     explicit Typed(const QString& word) {
         if (word.size() > MaxPinyinWord) return;
@@ -27,7 +27,7 @@ struct Typed {
                 w.clear();
                 return;
             }
-            at[u] |= std::uint64_t(1) << w.size();
+            at[u >= 'a' ? u - 'a' : 26 + u - '0'] |= std::uint64_t(1) << w.size();
             w += char(u);
         }
     }
@@ -50,10 +50,11 @@ bool spells(const Spelling& s, const Typed& t, From from, bool everydayOnly) {
         std::uint64_t next = 0;
         for (int k = 0; k < s.options(i); ++k) {
             if (everydayOnly && !s.everyday(i, k)) continue;
-            const std::string_view r = s.option(i, k);
             // Only where the word goes on with the syllable's first letter.
-            for (std::uint64_t bits = reached & t.at[std::uint8_t(r[0]) & 0x7f]; bits;
-                 bits &= bits - 1) {
+            std::uint64_t bits = reached & t.at[std::size_t(s.initial(i, k))];
+            if (!bits) continue;
+            const std::string_view r = s.option(i, k);
+            for (; bits; bits &= bits - 1) {
                 const int p = __builtin_ctzll(bits);
                 // Any non-empty beginning of the syllable: "f", "fa".
                 for (int n = 0; n < int(r.size()) && p + n < len && r[n] == w[p + n]; ++n)

@@ -155,7 +155,7 @@ def main():
     syllables = sorted({s for opts in table.values() for s, _ in opts}
                        | set("abcdefghijklmnopqrstuvwxyz0123456789"))
     ids = {s: i for i, s in enumerate(syllables)}
-    assert len(syllables) < 1 << 15
+    assert len(syllables) <= 512  # a spelling keeps 9 bits for the id (find/pinyin.h)
     pool, offsets = "", []
     for s in syllables:
         offsets.append(len(pool))
