@@ -38,8 +38,8 @@ using namespace rd;
 
 namespace {
 
-constexpr double CpuTargetPercent = 2.0;  // moving
-constexpr double RestTargetPercent = 0.5; // the pointer at rest
+constexpr double CpuTargetPercent = 1.0;  // moving
+constexpr double RestTargetPercent = 0.3; // the pointer at rest
 constexpr int PointerSpeed = 1000;        // pixels per second
 
 double percentile(std::vector<double> v, double p) {
