@@ -85,7 +85,7 @@ BlForm::BlForm(Program& p)
 
 void BlForm::Form_Load() {
     // A second copy only shows its notice and waits for a click.
-    if (prog.desk.previousInstance()) {
+    if (prog.instanceLock.previousInstance()) {
         prog.zStop.Show();
         Move(0, 0, 0, 0);
         hide();

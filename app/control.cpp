@@ -1,14 +1,11 @@
 #include "app/control.h"
 
-#include "platform/runtime.h"
+#include "platform/system.h"
 
 #include <QElapsedTimer>
 #include <QLocalSocket>
 #include <QPointer>
 #include <QTimer>
-
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace rd {
 
@@ -17,15 +14,11 @@ namespace {
 // Room for an imported phrase file (at most 4 MB, sent as base64).
 constexpr qint64 MaxRequest = 8 * 1024 * 1024;
 
-// The peer's user id from the kernel, checked on both ends: the runtime
-// folder is private already, but a socket elsewhere (no XDG_RUNTIME_DIR) may
-// be reachable by others, or put there by them.
+// The peer's user, checked on both ends: the runtime folder is private
+// already, but a socket elsewhere (no XDG_RUNTIME_DIR) may be reachable by
+// others, or put there by them.
 bool sameUser(const QLocalSocket* socket) {
-    ucred cred{};
-    socklen_t len = sizeof cred;
-    const int fd = int(socket->socketDescriptor());
-    return fd >= 0 && getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 &&
-           cred.uid == getuid();
+    return sys::peerIsSameUser(socket->socketDescriptor());
 }
 
 void answer(QLocalSocket* socket, const QString& line) {
@@ -49,7 +42,7 @@ ControlServer::~ControlServer() {
 }
 
 QString ControlServer::socketPath() {
-    return runtimeFile(QStringLiteral("replydeck-%1.sock").arg(getuid()));
+    return sys::runtimeFile(QStringLiteral("replydeck-%1.sock").arg(sys::userId()));
 }
 
 void ControlServer::addCommand(const QString& name, Handler handler) {

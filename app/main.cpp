@@ -6,7 +6,7 @@
 #include "integration/appinfo.h"
 #include "integration/commandline.h"
 #include "integration/translations.h"
-#include "platform/x11desktop.h"
+#include "platform/desktop.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
     }
 
     // Without a display Qt would abort; one line says what is missing.
-    if (const QString problem = rd::X11Desktop::displayProblem(); !problem.isEmpty()) {
+    if (const QString problem = rd::desktopProblem(); !problem.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(problem));
         return 1;
     }
@@ -107,8 +107,8 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(rd::Program::icon());
 
-    rd::X11Desktop desktop;
-    rd::Program program(desktop, rd::store::Store::defaultDataDir());
+    const std::unique_ptr<rd::Desktop> desktop = rd::makeDesktop();
+    rd::Program program(*desktop, rd::store::Store::defaultDataDir());
     program.openFindAtStart = find;
     program.start(atLogin);
     if (program.ended) return program.exitCode;

@@ -36,8 +36,8 @@ ZStopForm::ZStopForm(Program& p)
 void ZStopForm::Form_Load() {
     SetTopmost();
     SetKeyColour();
-    const double r1 = prog.desk.random();
-    const double r2 = prog.desk.random();
+    const double r1 = prog.random();
+    const double r2 = prog.random();
     Move(int(std::floor(r1 * 100 * 15 + 1500)), int(std::floor(r2 * 100 * 15 + 1500)), 4110, 825);
 }
 

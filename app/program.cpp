@@ -140,14 +140,14 @@ void Program::prepare(QWidget* w) {
 }
 
 void Program::start(bool atLogin) {
-    if (atLogin && desk.previousInstance()) {
+    if (atLogin && instanceLock.previousInstance()) {
         // The agent already has a panel; a login start has nothing to add.
         end(0);
         return;
     }
     follow.loadSettings();
     bl();
-    if (!ended && !desk.previousInstance()) buildTray();
+    if (!ended && !instanceLock.previousInstance()) buildTray();
     // A second copy only shows its notice.
     if (ended || zStop.Loaded()) return;
     finder = std::make_unique<find::Finder>(*this);

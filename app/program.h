@@ -1,8 +1,10 @@
 #pragma once
 
+#include "app/random.h"
 #include "follow/follower.h"
 #include "integration/autostart.h"
 #include "platform/desktop.h"
+#include "platform/instancelock.h"
 #include "store/store.h"
 
 #include <QIcon>
@@ -70,6 +72,11 @@ public:
 
     Desktop& desk;
     store::Store store;
+    // One copy per session; tests give each run its own lock file.
+    InstanceLock instanceLock;
+    // A value in [0, 1) for where the second copy's notice shows; seeded
+    // from the clock, fixed by tests.
+    std::function<double()> random = seededRandom();
 
     // Shown for a failure, or for an action the program had to stop; the
     // default is a message box.

@@ -7,8 +7,8 @@
 // the headless tick is measured.
 #include "app/program.h"
 #include "autotalk/tuo.h"
-#include "platform/fakedesktop.h"
-#include "platform/x11desktop.h"
+#include "platform/desktop.h"
+#include "support/fakedesktop.h"
 #include "support/testsupport.h"
 
 #include <QAbstractNativeEventFilter>
@@ -190,7 +190,8 @@ bool measureMotion(TuoForm& cross, int periodMs, Motion& out) {
 }
 
 int displayPart(bool& withinTarget) {
-    X11Desktop desk;
+    const std::unique_ptr<Desktop> real = makeDesktop();
+    Desktop& desk = *real;
     test::TempDataDir dir;
     Program prog(desk, dir.path());
     prog.showError = [](const QString& m) { std::printf("error: %s\n", qPrintable(m)); };

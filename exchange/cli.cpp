@@ -1,19 +1,14 @@
 #include "exchange/cli.h"
 
 #include "exchange/exchange.h"
-#include "platform/runtime.h"
+#include "platform/instancelock.h"
 #include "store/fileio.h"
 #include "store/store.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QLockFile>
 
-#include <cerrno>
-#include <csignal>
 #include <cstdio>
-
-#include <unistd.h>
 
 namespace rd::exchange {
 
@@ -50,16 +45,10 @@ bool openStore(store::Store& s, const Console& console) {
     return true;
 }
 
-// Whether a copy of the program runs in this session: the one-copy lock
-// that the desktop layer takes at start-up is held by a live process. Only
-// looked at, never taken, so that a copy starting meanwhile is not turned
-// away.
+// Whether a copy of the program runs in this session, without taking its
+// lock: a copy starting meanwhile must not be turned away.
 bool copyRunning() {
-    QLockFile lock(instanceLockFile());
-    qint64 pid = 0;
-    QString host, app;
-    return lock.getLockInfo(&pid, &host, &app) && pid > 0 &&
-           (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+    return InstanceLock::heldByLiveCopy();
 }
 
 bool readAll(QFile& f, QByteArray* out) {

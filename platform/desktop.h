@@ -1,23 +1,21 @@
 #pragma once
 
-#include "platform/pressrecorder.h"
+#include "platform/common/pressrecorder.h"
 
-#include <QList>
 #include <QKeySequence>
+#include <QList>
 #include <QPoint>
 #include <QRect>
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class QRegion;
 class QWidget;
 
 namespace rd {
 
-// Everything the program asks of the desktop: pointer, buttons, keys, clipboard,
-// screen metrics and the one-copy lock. X11Desktop talks to the X server;
-// FakeDesktop records every call for tests. No other code talks to X11.
 // A top-level window of the desktop as the window manager lists it.
 struct TopWindow {
     quint64 id = 0;
@@ -36,9 +34,14 @@ struct WindowList {
     QList<QRect> screens;     // the monitors, screen pixels
 };
 
+// Everything the program asks of the desktop, grouped by role. One
+// implementation per operating system lives in its own folder (x11/, ...)
+// and is reached only through makeDesktop(); tests use a recording fake.
 class Desktop {
 public:
     virtual ~Desktop() = default;
+
+    // --- Input: the pointer, clicks and keys sent as if by the agent.
 
     // Pointer position in screen pixels (GetCursorPos / SetCursorPos).
     virtual QPoint cursorPos() = 0;
@@ -53,9 +56,15 @@ public:
     virtual void ignorePointerMotion(QWidget* window) = 0;
     // One complete left click at the current pointer position.
     virtual void leftClick() = 0;
-    // State of the desktop's mouse buttons at the moment of the call.
-    virtual bool leftButtonDown() = 0;
-    virtual bool rightButtonDown() = 0;
+    // One Ctrl+V to the focused window; returns without waiting. Every key
+    // pressed is released again.
+    virtual void sendCtrlV() = 0;
+    // Makes window changes already requested (hide, move, shape) reach the
+    // display before synthetic input that must land where they were.
+    virtual void sync() = 0;
+
+    // --- Presses: the agent's own clicks.
+
     // The agent's click for a send that waits for it. watchButtons starts a
     // wait and forgets earlier presses; each agentButtons then tells, per
     // button, whether it was pressed outside this program's windows since the
@@ -65,33 +74,8 @@ public:
     // press the desktop answers with the buttons down at that moment.
     virtual void watchButtons() = 0;
     virtual AgentButtons agentButtons() = 0;
-    // One Ctrl+V to the focused window; returns without waiting. Every key
-    // pressed is released again.
-    virtual void sendCtrlV() = 0;
-    virtual void clipboardClear() = 0;
-    virtual void clipboardSetText(const QString& text) = 0;
 
-    // True when a click at this screen pixel would land on a window of this
-    // program: the window that takes input there, with shapes and windows
-    // that let clicks through counted, is one of ours.
-    virtual bool ownWindowAt(int x, int y) = 0;
-
-    // Makes window changes already requested (hide, move, shape) reach the
-    // display before synthetic input that must land where they were.
-    virtual void sync() = 0;
-
-    // True when another copy runs in this user session. The first call takes
-    // the lock for the life of this object; a crashed holder never blocks.
-    virtual bool previousInstance() = 0;
-
-    // Screen size in twips and twips per pixel (1440 / logical dpi).
-    virtual double screenWidthTwips() = 0;
-    virtual double screenHeightTwips() = 0;
-    virtual double twipsPerPixelX() = 0;
-    virtual double twipsPerPixelY() = 0;
-
-    // A value in [0, 1); the source is seeded from the clock.
-    virtual double random() = 0;
+    // --- Windows of any program, by their native id (0: none).
 
     // The window manager's client windows, topmost first (EWMH stacking
     // order), with their class, title and geometry.
@@ -99,22 +83,6 @@ public:
     // Asks the window manager to raise window `id` and give it the keyboard
     // focus; does not wait.
     virtual void activateWindow(quint64 id) = 0;
-    // The connected monitors in the desktop's logical pixels (the units of
-    // window positions), the primary first.
-    virtual QList<QRect> monitors() = 0;
-    // Makes only these device pixels of the window (relative to its corner)
-    // visible and clickable. False when the desktop cannot; the window then
-    // falls back to Qt's own mask.
-    virtual bool setWindowShape(QWidget* window, const QRegion& devicePixels) = 0;
-    // Set by the program: runs once after monitors were added, removed or
-    // changed their size or place.
-    std::function<void()> monitorsChanged;
-
-    // Called for each floating window after its native window exists and
-    // before it is first shown (keeps it out of task lists on X11).
-    virtual void prepareFloatingWindow(QWidget* window) = 0;
-
-    // Windows of any program by their native id (0: none).
     // The window that has the keyboard focus: the window manager's active
     // window where it names one, else the X focus window.
     virtual quint64 focusedWindow() = 0;
@@ -122,6 +90,22 @@ public:
     virtual bool focusIn(quint64 id) = 0;
     // The window's place on the screen in pixels; empty when unknown.
     virtual QRect windowRect(quint64 id) = 0;
+    // True when a click at this screen pixel would land on a window of this
+    // program: the window that takes input there, with shapes and windows
+    // that let clicks through counted, is one of ours.
+    virtual bool ownWindowAt(int x, int y) = 0;
+
+    // --- Shapes and hints of this program's own windows.
+
+    // Called for each floating window after its native window exists and
+    // before it is first shown (keeps it out of task lists on X11).
+    virtual void prepareFloatingWindow(QWidget* window) = 0;
+    // Makes only these device pixels of the window (relative to its corner)
+    // visible and clickable. False when the desktop cannot; the window then
+    // falls back to Qt's own mask.
+    virtual bool setWindowShape(QWidget* window, const QRegion& devicePixels) = 0;
+
+    // --- Hotkey.
 
     // A key combination that reaches this program whichever window has the
     // focus (for every state of Caps Lock and Num Lock). `pressed` runs on
@@ -131,6 +115,30 @@ public:
     virtual bool grabHotkey(const QKeySequence& keys, std::function<void()> pressed,
                             QString* reason) = 0;
     virtual void ungrabHotkey() = 0;
+
+    // --- Monitors.
+
+    // The connected monitors in the desktop's logical pixels (the units of
+    // window positions), the primary first.
+    virtual QList<QRect> monitors() = 0;
+    // Set by the program: runs once after monitors were added, removed or
+    // changed their size or place.
+    std::function<void()> monitorsChanged;
+
+    // --- Clipboard.
+
+    virtual void clipboardClear() = 0;
+    virtual void clipboardSetText(const QString& text) = 0;
 };
+
+// The desktop of the operating system this program was built for. Without
+// a usable display (offscreen tests, a broken session) every call does
+// nothing or answers a neutral value instead of failing.
+std::unique_ptr<Desktop> makeDesktop();
+
+// Before the application object exists: why this desktop cannot be used (one
+// line naming what is missing), or nothing when it can, or when Qt was asked
+// for another platform (QT_QPA_PLATFORM).
+QString desktopProblem();
 
 } // namespace rd

@@ -7,10 +7,10 @@ set -euo pipefail
 rd_ensure_display
 probe=$(rd_bin x11probe)
 
-# --- screen size in twips: 15 twips a pixel at 96 dpi
+# --- the monitors: the one screen of the private display
 size=$(xdpyinfo | sed -n 's/^ *dimensions: *\([0-9]*\)x\([0-9]*\) pixels.*/\1 \2/p')
 read -r width height <<<"$size"
-rd_assert_eq "SCREEN $((width * 15)) $((height * 15)) 15 15" "$("$probe" screen)" "screen metrics"
+rd_assert_eq "MONITORS 0,0,$width,$height" "$("$probe" monitors)" "monitors"
 
 rd_start_chatpeer 200,150
 rd_wait_window --role '^chatpeer$' >/dev/null
@@ -32,14 +32,18 @@ done
 
 # --- the buttons of the whole desktop, whichever window is under them; over
 # the plain floating window (5,5 40x30) no press opens a menu or clicks anything
+rd_start "$RD_TMP/agent.out" "$probe" agent
+agent=$RD_LAST_PID
+rd_expect_line "$RD_TMP/agent.out" '^WATCHING$' "button watch started"
 xdotool mousemove --sync 25 20 mousedown 1
-rd_assert_eq "BUTTONS left=1 right=0" "$("$probe" buttons)" "left button held"
+rd_expect_line "$RD_TMP/agent.out" '^BUTTONS left=1 right=0$' "left button held"
 xdotool mousedown 3
-rd_assert_eq "BUTTONS left=1 right=1" "$("$probe" buttons)" "both buttons held"
+rd_expect_line "$RD_TMP/agent.out" '^BUTTONS left=1 right=1$' "both buttons held"
 xdotool mouseup 1
-rd_assert_eq "BUTTONS left=0 right=1" "$("$probe" buttons)" "right button held"
+rd_expect_line "$RD_TMP/agent.out" '^BUTTONS left=0 right=1$' "right button held"
 xdotool mouseup 3
-rd_assert_eq "BUTTONS left=0 right=0" "$("$probe" buttons)" "buttons released"
+rd_expect_line "$RD_TMP/agent.out" '^BUTTONS left=0 right=0$' "buttons released"
+kill "$agent"
 kill "$floating"
 
 # --- paste: the agent has clicked into the chat's input, the phrase follows

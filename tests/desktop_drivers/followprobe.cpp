@@ -10,7 +10,7 @@
 //       recorded points; prints
 //       HITS moves=M follow-input=.. follow-button=.. fixed-input=.. fixed-button=..
 #include "follow/chatwindow.h"
-#include "platform/x11desktop.h"
+#include "platform/desktop.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -41,7 +41,7 @@ int usage() {
 }
 
 // Waits until the window manager shows all n windows of the class.
-bool waitForClients(X11Desktop& desk, const QString& windowClass, int n) {
+bool waitForClients(Desktop& desk, const QString& windowClass, int n) {
     for (int i = 0; i < 400; ++i) {
         QCoreApplication::processEvents();
         int shown = 0;
@@ -56,7 +56,8 @@ bool waitForClients(X11Desktop& desk, const QString& windowClass, int n) {
 int lookup(int n, int reps) {
     Display* d = XOpenDisplay(nullptr);
     if (!d) return 1;
-    X11Desktop desk;
+    const std::unique_ptr<Desktop> real = makeDesktop();
+    Desktop& desk = *real;
     const int before = int(desk.windowList().windows.size());
     QRandomGenerator rng(7);
     for (int i = 0; i < n; ++i) {
@@ -131,7 +132,8 @@ std::optional<Rects> nextRects(QProcess& peer, int timeoutMs) {
 int hits(int moves, const QString& chatpeer) {
     Display* d = XOpenDisplay(nullptr);
     if (!d) return 1;
-    X11Desktop desk;
+    const std::unique_ptr<Desktop> real = makeDesktop();
+    Desktop& desk = *real;
     QProcess peer;
     peer.start(chatpeer, {QStringLiteral("--geometry"), QStringLiteral("100,100"),
                           QStringLiteral("--rects")});

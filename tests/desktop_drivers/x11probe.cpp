@@ -1,4 +1,4 @@
-// Drives the real X11Desktop from the command line for the desktop tests.
+// Drives the real desktop layer from the command line for the desktop tests.
 // Each command prints its results as flushed lines on stdout:
 //   paste TEXT [HOLD_MS]     copy TEXT, send Ctrl+V, print PASTED, keep serving
 //                            the clipboard for HOLD_MS (2000) milliseconds
@@ -7,15 +7,18 @@
 //                            borrowed key should be back, then restores the map
 //   click X Y                move the pointer to X,Y and click; prints CLICKED x y
 //   cursor                   prints CURSOR x y
-//   buttons                  prints BUTTONS left=0|1 right=0|1
+//   agent                    watches the agent's buttons: prints WATCHING, then
+//                            BUTTONS left=0|1 right=0|1 whenever the answer
+//                            changes, until killed
 //   keys                     prints PRESSED: followed by every keycode held down
-//   screen                   prints SCREEN width height twipsX twipsY (twips)
+//   monitors                 prints MONITORS and x,y,width,height of each monitor
 //   lock                     prints PREVIOUS 0|1; holds the lock until killed
 //   floating                 shows a prepared floating window, prints WINDOW id
 //   hotkey KEYS              grabs KEYS (Qt's portable text) for the whole desktop;
 //                            prints GRABBED, or REFUSED and the reason and ends;
 //                            then HOTKEY at each press, until killed
-#include "platform/x11desktop.h"
+#include "platform/desktop.h"
+#include "platform/instancelock.h"
 
 #include <QApplication>
 #include <QKeySequence>
@@ -114,7 +117,8 @@ int main(int argc, char** argv) {
     const QStringList args = app.arguments().mid(1);
     if (args.isEmpty()) return usage();
     const QString command = args.at(0);
-    rd::X11Desktop desktop;
+    const std::unique_ptr<rd::Desktop> owned = rd::makeDesktop();
+    rd::Desktop& desktop = *owned;
 
     if (command == QLatin1String("paste") && (args.size() == 2 || args.size() == 3)) {
         desktop.clipboardClear();
@@ -163,26 +167,35 @@ int main(int argc, char** argv) {
         say(QStringLiteral("CURSOR %1 %2").arg(p.x()).arg(p.y()));
         return 0;
     }
-    if (command == QLatin1String("buttons") && args.size() == 1) {
-        say(QStringLiteral("BUTTONS left=%1 right=%2")
-                .arg(int(desktop.leftButtonDown()))
-                .arg(int(desktop.rightButtonDown())));
-        return 0;
+    if (command == QLatin1String("agent") && args.size() == 1) {
+        desktop.watchButtons();
+        say(QStringLiteral("WATCHING"));
+        rd::AgentButtons last;
+        QTimer ask;
+        QObject::connect(&ask, &QTimer::timeout, [&] {
+            const rd::AgentButtons now = desktop.agentButtons();
+            if (now == last) return;
+            last = now;
+            say(QStringLiteral("BUTTONS left=%1 right=%2").arg(int(now.left)).arg(int(now.right)));
+        });
+        ask.start(50);
+        return app.exec();
     }
     if (command == QLatin1String("keys") && args.size() == 1) {
         say(QStringLiteral("PRESSED:") + pressedKeys());
         return 0;
     }
-    if (command == QLatin1String("screen") && args.size() == 1) {
-        say(QStringLiteral("SCREEN %1 %2 %3 %4")
-                .arg(desktop.screenWidthTwips())
-                .arg(desktop.screenHeightTwips())
-                .arg(desktop.twipsPerPixelX())
-                .arg(desktop.twipsPerPixelY()));
+    if (command == QLatin1String("monitors") && args.size() == 1) {
+        QString line = QStringLiteral("MONITORS");
+        for (const QRect& r : desktop.monitors())
+            line +=
+                QStringLiteral(" %1,%2,%3,%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+        say(line);
         return 0;
     }
     if (command == QLatin1String("lock") && args.size() == 1) {
-        const bool previous = desktop.previousInstance();
+        rd::InstanceLock lock;
+        const bool previous = lock.previousInstance();
         say(QStringLiteral("PREVIOUS %1").arg(int(previous)));
         return previous ? 0 : app.exec();
     }

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "app/program.h"
-#include "platform/fakedesktop.h"
+#include "fakedesktop.h"
+#include "platform/instancelock.h"
 #include "testsupport.h"
 
 #include <QCoreApplication>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -17,6 +19,10 @@ namespace rd::test {
 struct Harness {
     FakeDesktop desk;
     TempDataDir dir;
+    // Outside the data folder: the one-copy lock of these runs.
+    QTemporaryDir runtime;
+    // Holds the lock as another copy of the program would.
+    std::unique_ptr<InstanceLock> otherCopy;
     std::unique_ptr<Program> prog;
     QStringList errors;
     QStringList notices; // what the agent was told (tellAgent)
@@ -32,7 +38,10 @@ struct Harness {
 
     // A new run on the same data folder.
     void make() {
+        prog.reset(); // a run ends, and lets go of its lock, before the next starts
         prog = std::make_unique<Program>(desk, dir.path());
+        prog->instanceLock = InstanceLock(lockFile());
+        prog->random = [] { return 0.5; };
         prog->showError = [this](const QString& m) { errors << m; };
         prog->printError = [this](const QString& m) { printed << m; };
         // Never the user's own autostart folder.
@@ -46,6 +55,15 @@ struct Harness {
         prog->tellAgent = [this](const QString& m) { notices << m; };
         prog->showHint = [this](QPoint, const QString& m) { hints << m; };
         prog->settingsFile = dir.file(QStringLiteral("Replydeck.conf"));
+    }
+
+    QString lockFile() const { return runtime.path() + QStringLiteral("/replydeck.lock"); }
+    // Another copy runs in this session (or no longer does).
+    void setPreviousInstance(bool running) {
+        otherCopy.reset();
+        if (!running) return;
+        otherCopy = std::make_unique<InstanceLock>(lockFile());
+        otherCopy->previousInstance(); // takes the lock
     }
 
     // Start-up, then the splash's eleven ticks: the panel is shown.

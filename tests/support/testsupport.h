@@ -2,8 +2,12 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QList>
 #include <QString>
 #include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
 
 namespace rd::test {
 
@@ -18,6 +22,13 @@ public:
 private:
     QTemporaryDir dir_;
 };
+
+// These values in turn, starting over after the last: a fixed stand-in
+// for Program::random.
+inline std::function<double()> replay(const QList<double>& values) {
+    auto next = std::make_shared<qsizetype>(0);
+    return [values, next] { return values.at((*next)++ % values.size()); };
+}
 
 // The whole file, or nothing when it cannot be read.
 inline QByteArray readFile(const QString& path) {

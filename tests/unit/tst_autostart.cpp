@@ -186,7 +186,7 @@ void TestAutostart::trayToggleFailureKeepsState() {
 
 void TestAutostart::loginStartWithRunningCopyEndsQuietly() {
     Harness h;
-    h.desk.setPreviousInstance(true);
+    h.setPreviousInstance(true);
     h.prog->start(true);
     QVERIFY(h.prog->ended);
     QCOMPARE(h.prog->exitCode, 0);

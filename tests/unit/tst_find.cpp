@@ -693,7 +693,7 @@ private slots:
 
     void secondCopyGrabsNothing() {
         Harness h;
-        h.desk.setPreviousInstance(true);
+        h.setPreviousInstance(true);
         h.prog->start();
         QVERIFY(!h.prog->finder);
         QCOMPARE(h.desk.count(QStringLiteral("grabHotkey")), 0);

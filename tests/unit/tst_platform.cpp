@@ -1,5 +1,8 @@
-#include "platform/fakedesktop.h"
-#include "platform/x11desktop.h"
+#include "app/random.h"
+#include "platform/desktop.h"
+#include "platform/instancelock.h"
+#include "support/fakedesktop.h"
+#include "support/testsupport.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -10,7 +13,7 @@
 #include <memory>
 
 using rd::FakeDesktop;
-using rd::X11Desktop;
+using rd::InstanceLock;
 
 class TestPlatform : public QObject {
     Q_OBJECT
@@ -19,31 +22,31 @@ private slots:
     void fakeRecordsCallsInOrderWithTheirTimes();
     void fakeClicksLandWhereTheCursorIsAtThatMoment();
     void fakePasteCarriesTheClipboardOfThatMoment();
-    void fakeRandomReplaysTheScript_data();
-    void fakeRandomReplaysTheScript();
+    void replayGivesTheScriptInTurn_data();
+    void replayGivesTheScriptInTurn();
     void fakeClearKeepsTheDesktopState();
     void pressRecorderAnswers_data();
     void pressRecorderAnswers();
 
-    void x11LockIsHeldForTheObjectsLifetime();
-    void x11WithoutDisplayDegradesQuietly();
-    void x11ClipboardIsTheSystemClipboard();
-    void x11RandomStaysBelowOne();
+    void lockIsHeldForTheObjectsLifetime();
+    void desktopWithoutDisplayDegradesQuietly();
+    void desktopClipboardIsTheSystemClipboard();
+    void seededRandomStaysBelowOne();
 };
 
 void TestPlatform::fakeRecordsCallsInOrderWithTheirTimes() {
     FakeDesktop d;
     d.setNow(1000);
-    d.setButtons(true, false);
-    QVERIFY(d.leftButtonDown());
-    QVERIFY(!d.rightButtonDown());
+    d.placeCursor({3, 4});
+    QCOMPARE(d.cursorPos(), QPoint(3, 4));
+    QCOMPARE(d.agentButtons(), rd::AgentButtons{});
     d.advance(200);
     d.setCursorPos(5, 6);
     d.advance(300);
     d.sync();
     d.leftClick();
 
-    const QStringList expectedNames{"leftButtonDown", "rightButtonDown", "setCursorPos", "sync",
+    const QStringList expectedNames{"cursorPos", "agentButtons", "setCursorPos", "sync",
                                     "leftClick"};
     const QList<qint64> expectedTimes{1000, 1000, 1200, 1500, 1500};
     QStringList names;
@@ -54,8 +57,8 @@ void TestPlatform::fakeRecordsCallsInOrderWithTheirTimes() {
     }
     QCOMPARE(names, expectedNames);
     QCOMPARE(times, expectedTimes);
-    QCOMPARE(d.calls().at(0).args, QVariantList{true});
-    QCOMPARE(d.calls().at(1).args, QVariantList{false});
+    QCOMPARE(d.calls().at(0).args, QVariantList{QPoint(3, 4)});
+    QCOMPARE(d.calls().at(1).args, (QVariantList{false, false}));
     QCOMPARE(d.now(), qint64(1500));
 }
 
@@ -99,30 +102,23 @@ void TestPlatform::fakePasteCarriesTheClipboardOfThatMoment() {
     QCOMPARE(d.clipboardText(), QStringLiteral("later"));
 }
 
-void TestPlatform::fakeRandomReplaysTheScript_data() {
+void TestPlatform::replayGivesTheScriptInTurn_data() {
     QTest::addColumn<QList<double>>("script");
     QTest::addColumn<QList<double>>("expected");
-    QTest::newRow("default") << QList<double>{} << QList<double>{0.5, 0.5};
     QTest::newRow("in turn, then again") << QList<double>{0.1, 0.9} << QList<double>{0.1, 0.9, 0.1};
     QTest::newRow("single") << QList<double>{0.0} << QList<double>{0.0, 0.0};
 }
 
-void TestPlatform::fakeRandomReplaysTheScript() {
+void TestPlatform::replayGivesTheScriptInTurn() {
     QFETCH(QList<double>, script);
     QFETCH(QList<double>, expected);
-    FakeDesktop d;
-    if (!script.isEmpty()) {
-        d.setRandomValues({0.7});
-        d.random(); // a new script starts from its own beginning
-        d.setRandomValues(script);
-    }
-    d.clear();
+    const auto first = rd::test::replay({0.7});
+    first();
+    const auto random = rd::test::replay(script); // a new script starts from its own beginning
     QList<double> drawn;
     for (qsizetype i = 0; i < expected.size(); ++i)
-        drawn << d.random();
+        drawn << random();
     QCOMPARE(drawn, expected);
-    QCOMPARE(d.count("random"), expected.size());
-    QCOMPARE(d.calls().last().args, QVariantList{expected.last()});
 }
 
 void TestPlatform::pressRecorderAnswers_data() {
@@ -215,66 +211,73 @@ void TestPlatform::fakeClearKeepsTheDesktopState() {
     QCOMPARE(d.pastes().at(0).text, QStringLiteral("kept"));
 }
 
-// The X11 desktop's tests run on the offscreen platform (see ctest's
-// environment); there it must never reach for a real display.
-static bool offscreen() {
-    return QGuiApplication::platformName() == QLatin1String("offscreen");
-}
-
-void TestPlatform::x11LockIsHeldForTheObjectsLifetime() {
+void TestPlatform::lockIsHeldForTheObjectsLifetime() {
     QTemporaryDir runtime; // 0700, as Qt insists for a runtime folder
     QVERIFY(runtime.isValid());
     const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
     qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
     auto restore = qScopeGuard([&] { qputenv("XDG_RUNTIME_DIR", saved); });
 
-    auto first = std::make_unique<X11Desktop>();
+    QVERIFY(!InstanceLock::heldByLiveCopy());
+    auto first = std::make_unique<InstanceLock>();
     QVERIFY(!first->previousInstance());
     QVERIFY(!first->previousInstance()); // asking again is not a second copy
+    QVERIFY(InstanceLock::heldByLiveCopy());
     {
-        X11Desktop second;
+        InstanceLock second;
         QVERIFY(second.previousInstance());
     }
+    QVERIFY(InstanceLock::heldByLiveCopy()); // the second copy took nothing
     QVERIFY(!QDir(runtime.path()).entryList({"replydeck-*.lock"}, QDir::Files).isEmpty());
     first.reset();
-    X11Desktop third;
+    QVERIFY(!InstanceLock::heldByLiveCopy());
+    InstanceLock third;
     QVERIFY(!third.previousInstance());
 }
 
-void TestPlatform::x11WithoutDisplayDegradesQuietly() {
-    if (!offscreen()) QSKIP("needs QT_QPA_PLATFORM=offscreen");
-    X11Desktop d;
-    QWidget w;
-    d.prepareFloatingWindow(&w);
-    d.prepareFloatingWindow(nullptr);
-    d.setCursorPos(40, 50);
-    QCOMPARE(d.cursorPos(), QPoint(40, 50));
-    d.leftClick();
-    d.sendCtrlV();
-    d.sync();
-    QVERIFY(!d.leftButtonDown());
-    QVERIFY(!d.rightButtonDown());
-    QVERIFY(d.twipsPerPixelX() > 0);
-    QCOMPARE(d.screenWidthTwips() / d.twipsPerPixelX(),
-             QGuiApplication::primaryScreen()->geometry().width() *
-                 QGuiApplication::primaryScreen()->devicePixelRatio());
+// The desktop's tests run on the offscreen platform (see ctest's
+// environment); there it must never reach for a real display.
+static bool offscreen() {
+    return QGuiApplication::platformName() == QLatin1String("offscreen");
 }
 
-void TestPlatform::x11ClipboardIsTheSystemClipboard() {
+void TestPlatform::desktopWithoutDisplayDegradesQuietly() {
     if (!offscreen()) QSKIP("needs QT_QPA_PLATFORM=offscreen");
-    X11Desktop d;
+    const auto d = rd::makeDesktop();
+    QWidget w;
+    d->prepareFloatingWindow(&w);
+    d->prepareFloatingWindow(nullptr);
+    d->setCursorPos(40, 50);
+    QCOMPARE(d->cursorPos(), QPoint(40, 50));
+    d->leftClick();
+    d->sendCtrlV();
+    d->sync();
+    d->watchButtons();
+    QCOMPARE(d->agentButtons(), rd::AgentButtons{});
+    QVERIFY(!d->ownWindowAt(40, 50));
+    QCOMPARE(d->focusedWindow(), quint64(0));
+    QCOMPARE(d->monitors().value(0), QGuiApplication::primaryScreen()->geometry());
+    QString reason;
+    QVERIFY(!d->grabHotkey(
+        QKeySequence(QStringLiteral("Ctrl+Alt+F")), [] {}, &reason));
+    QVERIFY(!reason.isEmpty());
+}
+
+void TestPlatform::desktopClipboardIsTheSystemClipboard() {
+    if (!offscreen()) QSKIP("needs QT_QPA_PLATFORM=offscreen");
+    const auto d = rd::makeDesktop();
     QClipboard* cb = QGuiApplication::clipboard();
-    d.clipboardSetText(QStringLiteral("您好！"));
+    d->clipboardSetText(QStringLiteral("您好！"));
     QCOMPARE(cb->text(QClipboard::Clipboard), QStringLiteral("您好！"));
-    d.clipboardClear();
+    d->clipboardClear();
     QCOMPARE(cb->text(QClipboard::Clipboard), QString());
 }
 
-void TestPlatform::x11RandomStaysBelowOne() {
-    X11Desktop d;
+void TestPlatform::seededRandomStaysBelowOne() {
+    const auto random = rd::seededRandom();
     double lowest = 1, highest = 0;
     for (int i = 0; i < 10000; ++i) {
-        const double r = d.random();
+        const double r = random();
         QVERIFY2(r >= 0 && r < 1, qPrintable(QString::number(r, 'g', 17)));
         lowest = std::min(lowest, r);
         highest = std::max(highest, r);

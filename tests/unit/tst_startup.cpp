@@ -226,8 +226,8 @@ void TestStartup::secondCopyShowsOnlyNotice() {
     QFETCH(int, left);
     QFETCH(int, top);
     Harness h;
-    h.desk.setPreviousInstance(true);
-    h.desk.setRandomValues({r1, r2});
+    h.setPreviousInstance(true);
+    h.prog->random = rd::test::replay({r1, r2});
     h.prog->start();
     QVERIFY(!h.prog->ended);
     QVERIFY(h.prog->zStop.Loaded());
@@ -246,7 +246,7 @@ void TestStartup::secondCopyShowsOnlyNotice() {
 
 void TestStartup::secondCopyEndsOnPress() {
     Harness h;
-    h.desk.setPreviousInstance(true);
+    h.setPreviousInstance(true);
     h.prog->start();
     QTest::mouseClick(h.prog->zStop.get(), Qt::RightButton, {}, QPoint(5, 5));
     QVERIFY(h.prog->ended);

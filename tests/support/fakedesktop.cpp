@@ -1,4 +1,4 @@
-#include "platform/fakedesktop.h"
+#include "fakedesktop.h"
 
 #include <QApplication>
 #include <QObject>
@@ -34,16 +34,6 @@ void FakeDesktop::leftClick() {
     presses_.rawPress(static_cast<quint32>(now_), PressRecorder::LeftButton, true);
     presses_.rawRelease(PressRecorder::LeftButton);
     record("leftClick", {cursor_});
-}
-
-bool FakeDesktop::leftButtonDown() {
-    record("leftButtonDown", {left_});
-    return left_;
-}
-
-bool FakeDesktop::rightButtonDown() {
-    record("rightButtonDown", {right_});
-    return right_;
 }
 
 void FakeDesktop::watchButtons() {
@@ -92,39 +82,6 @@ void FakeDesktop::sync() {
     record("sync");
 }
 
-bool FakeDesktop::previousInstance() {
-    record("previousInstance", {previous_});
-    return previous_;
-}
-
-double FakeDesktop::screenWidthTwips() {
-    const double v = widthPixels_ * twipsPerPixel_;
-    record("screenWidthTwips", {v});
-    return v;
-}
-
-double FakeDesktop::screenHeightTwips() {
-    const double v = heightPixels_ * twipsPerPixel_;
-    record("screenHeightTwips", {v});
-    return v;
-}
-
-double FakeDesktop::twipsPerPixelX() {
-    record("twipsPerPixelX", {twipsPerPixel_});
-    return twipsPerPixel_;
-}
-
-double FakeDesktop::twipsPerPixelY() {
-    record("twipsPerPixelY", {twipsPerPixel_});
-    return twipsPerPixel_;
-}
-
-double FakeDesktop::random() {
-    const double v = random_.isEmpty() ? 0.5 : random_.at(nextRandom_++ % random_.size());
-    record("random", {v});
-    return v;
-}
-
 void FakeDesktop::prepareFloatingWindow(QWidget* window) {
     record("prepareFloatingWindow", {QVariant::fromValue(static_cast<QObject*>(window))});
 }
@@ -167,15 +124,9 @@ void FakeDesktop::setMonitors(const QList<QRect>& monitors) {
     if (monitorsChanged) monitorsChanged();
 }
 
-void FakeDesktop::setScreen(int widthPixels, int heightPixels, double twipsPerPixel) {
+void FakeDesktop::setScreen(int widthPixels, int heightPixels) {
     widthPixels_ = widthPixels;
     heightPixels_ = heightPixels;
-    twipsPerPixel_ = twipsPerPixel;
-}
-
-void FakeDesktop::setRandomValues(const QList<double>& values) {
-    random_ = values;
-    nextRandom_ = 0;
 }
 
 qsizetype FakeDesktop::count(const QString& what) const {

@@ -12,7 +12,7 @@ namespace rd {
 
 // A desktop for headless tests. Every call of the Desktop interface is
 // recorded in order, stamped with a manual clock; the state the program reads
-// (cursor, buttons, lock, screen, random numbers) is set by the test.
+// (cursor, buttons, screen, windows) is set by the test.
 class FakeDesktop final : public Desktop {
 public:
     struct Call {
@@ -28,12 +28,10 @@ public:
     // Desktop. Each call is recorded under its own name with these args:
     // cursorPos and followPointer {returned QPoint}, setCursorPos {QPoint},
     // ignorePointerMotion {QObject* window}, leftClick {QPoint
-    // clicked}, leftButtonDown/rightButtonDown {returned bool}, watchButtons
-    // {}, agentButtons {returned left, right}, sendCtrlV
-    // {clipboard text}, clipboardClear {}, clipboardSetText {text}, sync {},
-    // previousInstance {returned bool}, screen queries {returned double},
-    // random {returned double}, prepareFloatingWindow {QObject* window},
-    // windowList {}, activateWindow {quint64 id}.
+    // clicked}, watchButtons {}, agentButtons {returned left, right},
+    // sendCtrlV {clipboard text}, clipboardClear {}, clipboardSetText
+    // {text}, sync {}, prepareFloatingWindow {QObject* window}, windowList
+    // {}, activateWindow {quint64 id}, monitors {the list}.
     // ownWindowAt is not recorded; it answers from the visible top-level
     // widgets: geometry, mask, and whether they let clicks through.
     QPoint cursorPos() override;
@@ -41,8 +39,6 @@ public:
     QPoint followPointer() override;
     void ignorePointerMotion(QWidget* window) override;
     void leftClick() override;
-    bool leftButtonDown() override;
-    bool rightButtonDown() override;
     void watchButtons() override;
     AgentButtons agentButtons() override;
     void sendCtrlV() override;
@@ -50,12 +46,6 @@ public:
     void clipboardSetText(const QString& text) override;
     bool ownWindowAt(int x, int y) override;
     void sync() override;
-    bool previousInstance() override;
-    double screenWidthTwips() override;
-    double screenHeightTwips() override;
-    double twipsPerPixelX() override;
-    double twipsPerPixelY() override;
-    double random() override;
     void prepareFloatingWindow(QWidget* window) override;
     WindowList windowList() override;
     void activateWindow(quint64 id) override;
@@ -81,24 +71,15 @@ public:
     // What the test arranges; none of these is recorded.
     void placeCursor(QPoint pos) { cursor_ = pos; } // the agent moves the mouse
     QPoint cursor() const { return cursor_; }
-    void setButtons(bool left, bool right) {
-        left_ = left;
-        right_ = right;
-    }
     // The agent presses or releases a mouse button (PressRecorder::LeftButton
     // or RightButton), on one of the program's windows or elsewhere; the
-    // answers of watchButtons/agentButtons come from these. setButtons only
-    // sets what leftButtonDown/rightButtonDown answer.
+    // answers of watchButtons/agentButtons come from these.
     void pressButton(int button, bool onOurWindow);
     void releaseButton(int button) { presses_.rawRelease(button); }
-    void setPreviousInstance(bool running) { previous_ = running; }
-    void setScreen(int widthPixels, int heightPixels, double twipsPerPixel = 15.0);
+    void setScreen(int widthPixels, int heightPixels);
     // The monitors monitors() answers, the primary first; by default the one
     // screen of setScreen. Calls monitorsChanged when set.
     void setMonitors(const QList<QRect>& monitors);
-    // random() returns these in turn, starting over after the last;
-    // the default sequence is {0.5}.
-    void setRandomValues(const QList<double>& values);
     QString clipboardText() const { return clipboard_; }
     // The windows windowList() answers. An activation makes a window active
     // and puts it on top, as a window manager does, unless the test says the
@@ -132,18 +113,12 @@ private:
     QList<Call> calls_;
     qint64 now_ = 0;
     QPoint cursor_;
-    bool left_ = false;
-    bool right_ = false;
     PressRecorder presses_;
-    bool previous_ = false;
     int widthPixels_ = 1280;
     int heightPixels_ = 960;
-    double twipsPerPixel_ = 15.0;
     QList<QRect> monitors_;
     QHash<const QObject*, QRegion> shapes_;
     int shapesSet_ = 0;
-    QList<double> random_{0.5};
-    qsizetype nextRandom_ = 0;
     QString clipboard_;
     WindowList windows_;
     bool activationRefused_ = false;

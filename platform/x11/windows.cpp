@@ -1,30 +1,28 @@
-// The window list of the X11 desktop: the window manager's client windows with
-// their class, title, geometry and state, read on Qt's xcb connection with all
-// requests for all windows sent before the first reply is awaited, so that a
-// lookup costs about one round trip however many windows are open.
-#include "platform/x11desktop.h"
+// The windows of the X11 desktop. The window list: the window manager's
+// client windows with their class, title, geometry and state, read on Qt's
+// xcb connection with all requests for all windows sent before the first
+// reply is awaited, so that a lookup costs about one round trip however many
+// windows are open. Then the focus, a window's place, and which window a
+// click would reach.
+#include "platform/x11/x11desktop.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSet>
 #include <QWindow>
-#include <QtGui/qguiapplication_platform.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
-#include <xcb/xcb.h>
+#include "platform/x11/xlib.h"
 
 namespace rd {
 
 namespace {
 
-xcb_connection_t* qtConnection() {
-    if (!qGuiApp) return nullptr;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
+using x11::qtConnection;
 
 // A reply that frees itself.
 template <class R> struct Reply {
@@ -43,7 +41,7 @@ struct Atoms {
     bool ready = false;
 };
 
-const Atoms& atoms(xcb_connection_t* c) {
+const Atoms& netAtoms(xcb_connection_t* c) {
     static Atoms a;
     if (a.ready) return a;
     const char* names[] = {"_NET_CLIENT_LIST_STACKING",
@@ -123,7 +121,7 @@ WindowList X11Desktop::windowList() {
     }
     xcb_connection_t* c = qtConnection();
     if (!c) return list;
-    const Atoms& a = atoms(c);
+    const Atoms& a = netAtoms(c);
     const xcb_window_t root = rootOf(c);
     if (!a.ready || !root) return list;
 
@@ -208,7 +206,7 @@ void X11Desktop::activateWindow(quint64 id) {
     xcb_connection_t* c = qtConnection();
     const xcb_window_t root = c ? rootOf(c) : 0;
     if (!root) return;
-    const Atoms& a = atoms(c);
+    const Atoms& a = netAtoms(c);
     const auto w = static_cast<xcb_window_t>(id);
     if (a.ready) {
         // As a pager asks: window managers honour it without their guard
@@ -233,6 +231,72 @@ void X11Desktop::activateWindow(quint64 id) {
         xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, w, XCB_CURRENT_TIME);
     }
     xcb_flush(c);
+}
+
+quint64 X11Desktop::focusedWindow() {
+    Display* d = connection_.get();
+    if (!d) return 0;
+    if (const Window active = x11::rootWindowProperty(d, "_NET_ACTIVE_WINDOW")) return active;
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(d, &focus, &revert);
+    return focus == PointerRoot ? 0 : focus;
+}
+
+bool X11Desktop::focusIn(quint64 id) {
+    Display* d = connection_.get();
+    if (!d || !id) return false;
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(d, &focus, &revert);
+    const Window root = XDefaultRootWindow(d);
+    x11::TrapErrors trap(d); // a window may go away while we walk up
+    for (Window w = focus; w && w != PointerRoot && w != root;) {
+        if (w == id) return true;
+        Window r = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int n = 0;
+        if (!XQueryTree(d, w, &r, &parent, &children, &n)) break;
+        if (children) XFree(children);
+        w = parent;
+    }
+    return false;
+}
+
+QRect X11Desktop::windowRect(quint64 id) {
+    Display* d = connection_.get();
+    if (!d || !id) return {};
+    x11::TrapErrors trap(d);
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(d, static_cast<Window>(id), &a)) return {};
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(d, static_cast<Window>(id), XDefaultRootWindow(d), 0, 0, &x, &y, &child);
+    if (trap.failed()) return {};
+    return QRect(x, y, a.width, a.height);
+}
+
+bool X11Desktop::ownWindowAt(int x, int y) {
+    Display* d = x11::qtDisplay();
+    if (!d) return false;
+    std::vector<Window> ours;
+    for (QWindow* w : QGuiApplication::topLevelWindows())
+        if (w->handle()) ours.push_back(static_cast<Window>(w->winId()));
+    // Down the stack of windows that take input at that pixel, as the server
+    // picks the window a click goes to: the topmost mapped child whose shape
+    // and input region hold the point, then its own children. A window that
+    // lets clicks through has an empty input region and is passed over.
+    const Window root = XDefaultRootWindow(d);
+    Window parent = root;
+    for (int depth = 0; depth < 64; ++depth) {
+        int localX = 0, localY = 0;
+        Window child = 0;
+        if (!XTranslateCoordinates(d, root, parent, x, y, &localX, &localY, &child) || !child)
+            return false;
+        if (std::find(ours.begin(), ours.end(), child) != ours.end()) return true;
+        parent = child;
+    }
+    return false;
 }
 
 } // namespace rd

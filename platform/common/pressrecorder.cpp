@@ -1,4 +1,4 @@
-#include "platform/pressrecorder.h"
+#include "platform/common/pressrecorder.h"
 
 namespace rd {
 

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/desktop.h"
+
+#include <QTimer>
+
+namespace rd {
+
+// The parts of a desktop that Qt already does the same way on every
+// operating system: the clipboard and the monitors. Each desktop builds on
+// it and adds what needs the system's own interfaces.
+class QtDesktop : public Desktop {
+public:
+    QtDesktop();
+
+    QList<QRect> monitors() override;
+    void clipboardClear() override;
+    void clipboardSetText(const QString& text) override;
+
+private:
+    // Coalesces the screen signals of one change into one call.
+    QTimer monitorsSettled_;
+};
+
+} // namespace rd

@@ -1,0 +1,47 @@
+#include "platform/system.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <climits>
+
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace rd::sys {
+
+QString runtimeFile(const QString& name) {
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (dir.isEmpty()) dir = QDir::tempPath();
+    return QDir(dir).filePath(name);
+}
+
+QString userId() {
+    return QString::number(getuid());
+}
+
+qint64 processId() {
+    return ::getpid();
+}
+
+bool processAlive(qint64 pid) {
+    if (pid <= 0 || pid > INT_MAX) return false;
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+}
+
+bool processGone(qint64 pid) {
+    if (pid <= 0 || pid > INT_MAX) return false;
+    return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+}
+
+bool peerIsSameUser(qintptr socketDescriptor) {
+    ucred cred{};
+    socklen_t len = sizeof cred;
+    const int fd = int(socketDescriptor);
+    return fd >= 0 && getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 &&
+           cred.uid == getuid();
+}
+
+} // namespace rd::sys

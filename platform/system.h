@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+
+// The operating system's services beside the desktop: folders, processes,
+// the local socket's peer and start at login. The file layer is in
+// platform/files.h, the one-copy lock in platform/instancelock.h. One
+// implementation per system (posix/, ...); nothing else includes a system
+// header.
+namespace rd::sys {
+
+// --- Folders
+
+// A file in the user's runtime folder ($XDG_RUNTIME_DIR, or the temporary
+// folder where there is none), where the one-copy lock and the control
+// socket live.
+QString runtimeFile(const QString& name);
+
+// --- Processes and users
+
+// This user, as a tag for names that must differ between the users of one
+// machine (the numeric user id on POSIX).
+QString userId();
+// This process's id.
+qint64 processId();
+// False only when no process with that id exists for certain; a process
+// that exists but belongs to someone else is alive.
+bool processAlive(qint64 pid);
+// True for certain only that the process with that id is gone.
+bool processGone(qint64 pid);
+
+// --- The local socket
+
+// True when the process at the other end of this connected local socket
+// runs as this user, as the kernel tells it.
+bool peerIsSameUser(qintptr socketDescriptor);
+
+} // namespace rd::sys

@@ -1,0 +1,123 @@
+#include "platform/x11/connection.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QtGui/qguiapplication_platform.h>
+
+#include "platform/x11/xlib.h"
+
+#include <X11/extensions/XTest.h>
+
+namespace rd::x11 {
+
+void warn(const QString& text) {
+    qWarning("%s", qPrintable(text));
+}
+
+Display* qtDisplay() {
+    if (!qGuiApp) return nullptr;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->display() : nullptr;
+}
+
+xcb_connection_t* qtConnection() {
+    if (!qGuiApp) return nullptr;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+Atom atom(Display* d, const char* name) {
+    return XInternAtom(d, name, False);
+}
+
+Window rootWindowProperty(Display* d, const char* name) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    Window w = 0;
+    if (XGetWindowProperty(d, XDefaultRootWindow(d), atom(d, name), 0, 1, False, XA_WINDOW, &type,
+                           &format, &count, &after, &data) == Success &&
+        data) {
+        if (type == XA_WINDOW && format == 32 && count == 1)
+            w = static_cast<Window>(*reinterpret_cast<const unsigned long*>(data));
+        XFree(data);
+    }
+    return w;
+}
+
+TrapErrors::TrapErrors(Display* d) : d_(d) {
+    XSync(d_, False);
+    failed_ = false;
+    previous_ = XSetErrorHandler(&TrapErrors::handler);
+}
+
+TrapErrors::~TrapErrors() {
+    XSetErrorHandler(previous_);
+}
+
+bool TrapErrors::failed() {
+    XSync(d_, False);
+    return failed_;
+}
+
+int TrapErrors::handler(Display*, XErrorEvent* e) {
+    failed_ = true;
+    code_ = e->error_code;
+    return 0;
+}
+
+Connection::~Connection() {
+    if (d_) XCloseDisplay(d_);
+}
+
+Display* Connection::get() {
+    if (tried_) return d_;
+    tried_ = true;
+    Display* qt = qtDisplay();
+    if (!qt) return nullptr; // not on xcb: nothing to drive
+    d_ = XOpenDisplay(XDisplayString(qt));
+    if (!d_) {
+        warn(QCoreApplication::translate(
+                 "rd::X11Desktop", "Replydeck: cannot open a second connection to X display %1.")
+                 .arg(QString::fromLocal8Bit(XDisplayString(qt))));
+        return nullptr;
+    }
+    int event = 0, error = 0, major = 0, minor = 0;
+    hasXTest_ = XTestQueryExtension(d_, &event, &error, &major, &minor);
+    if (!hasXTest_)
+        warn(QCoreApplication::translate("rd::X11Desktop",
+                                         "Replydeck: the X server has no XTest extension; "
+                                         "clicks and pastes are not sent."));
+    return d_;
+}
+
+Display* Connection::xtest() {
+    Display* d = get();
+    return d && hasXTest_ ? d : nullptr;
+}
+
+void Connection::drainEvents() {
+    if (!d_) return;
+    while (XPending(d_) > 0) {
+        XEvent e;
+        XNextEvent(d_, &e);
+        if (e.type == MappingNotify) XRefreshKeyboardMapping(&e.xmapping);
+    }
+}
+
+std::optional<Connection::Pointer> Connection::pointer() {
+    Display* d = get();
+    if (!d) return std::nullopt;
+    Window root = 0;
+    Window child = 0;
+    int rootX = 0, rootY = 0, winX = 0, winY = 0;
+    unsigned int mask = 0;
+    // A False result only means the pointer is on another X screen; the root
+    // coordinates and the button mask are still filled in.
+    XQueryPointer(d, XDefaultRootWindow(d), &root, &child, &rootX, &rootY, &winX, &winY, &mask);
+    if (!root) return std::nullopt;
+    return Pointer{QPoint(rootX, rootY), mask};
+}
+
+} // namespace rd::x11

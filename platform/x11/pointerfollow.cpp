@@ -1,0 +1,80 @@
+#include "platform/x11/pointerfollow.h"
+
+#include "platform/x11/presswatch.h"
+
+#include <QWidget>
+
+#include "platform/x11/xlib.h"
+
+#include <X11/extensions/XInput2.h>
+
+namespace rd::x11 {
+
+namespace {
+
+// A followed pointer that has not moved for this many calls is taken to rest:
+// from then on only raw motion, or a look every restLookCalls calls (a warp
+// by another program sends no raw motion), makes it read again.
+constexpr int stillCallsBeforeRest = 5;
+constexpr int restLookCalls = 25;
+
+} // namespace
+
+PointerFollow::PointerFollow(PressWatch& watch, std::function<QPoint()> read)
+    : watch_(watch), read_(std::move(read)) {}
+
+QPoint PointerFollow::next() {
+    if (!watch_.active()) return read_(); // no raw motion to wait for
+    if (resting_) {
+        if (!watch_.motionSeen() && ++restCalls_ < restLookCalls) return followed_;
+        restCalls_ = 0;
+        const QPoint p = read_();
+        if (p == followed_ && !watch_.motionSeen()) return p;
+        resting_ = false;
+        stillCalls_ = 0;
+        if (watch_.motionWatched()) watch_.watchMotion(false);
+        followed_ = p;
+        return p;
+    }
+    const QPoint p = read_();
+    if (p != followed_) {
+        followed_ = p;
+        stillCalls_ = 0;
+    } else if (++stillCalls_ >= stillCallsBeforeRest) {
+        resting_ = true;
+        watch_.watchMotion(true);
+        // The next call looks once more: a move made before the server took
+        // the selection sends no raw motion.
+        restCalls_ = restLookCalls - 1;
+    }
+    return p;
+}
+
+void PointerFollow::ignoreMotion(QWidget* window) {
+    Display* qt = qtDisplay();
+    if (!qt || !window) return;
+    // Qt's own selections on the window, XInput 2 and core alike, without
+    // motion and crossing: the window moves under a still pointer, and every
+    // move would bring a leave and an enter.
+    const auto w = static_cast<Window>(window->winId());
+    int count = 0;
+    XIEventMask* masks = XIGetSelectedEvents(qt, w, &count);
+    for (int i = 0; i < count; ++i) {
+        XIEventMask& m = masks[i];
+        for (const int type : {XI_Motion, XI_Enter, XI_Leave})
+            if (m.mask_len > (type >> 3))
+                m.mask[type >> 3] =
+                    static_cast<unsigned char>(m.mask[type >> 3] & ~(1 << (type & 7)));
+        XISelectEvents(qt, w, &m, 1);
+    }
+    if (masks) XFree(masks);
+    XWindowAttributes a{};
+    if (XGetWindowAttributes(qt, w, &a))
+        XSelectInput(qt, w,
+                     a.your_event_mask &
+                         ~(PointerMotionMask | PointerMotionHintMask | ButtonMotionMask |
+                           Button1MotionMask | EnterWindowMask | LeaveWindowMask));
+    XFlush(qt);
+}
+
+} // namespace rd::x11
