@@ -1,15 +1,11 @@
 #include "app/settings.h"
 
-#include <QDir>
+#include "platform/system.h"
 
 namespace rd::settings {
 
 QString file() {
-    // A relative XDG_CONFIG_HOME is invalid by the XDG rules and ignored.
-    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (base.isEmpty() || !QDir::isAbsolutePath(base))
-        base = QDir::homePath() + QStringLiteral("/.config");
-    return base + QStringLiteral("/Replydeck/Replydeck.conf");
+    return sys::settingsFolder() + QStringLiteral("/Replydeck.conf");
 }
 
 } // namespace rd::settings

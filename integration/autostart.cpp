@@ -3,13 +3,10 @@
 #include "integration/appinfo.h"
 #include "store/fileio.h"
 
+#include "platform/system.h"
+
 #include <QCoreApplication>
 #include <QFile>
-#include <QStandardPaths>
-
-#include <cerrno>
-
-#include <unistd.h>
 
 namespace rd {
 
@@ -22,8 +19,7 @@ Autostart::Autostart(QString folder, QString program)
 }
 
 QString Autostart::defaultFolder() {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           QStringLiteral("/autostart");
+    return sys::autostartFolder();
 }
 
 QString Autostart::path() const {
@@ -83,12 +79,7 @@ QByteArray Autostart::entry() const {
 
 bool Autostart::set(bool on, store::Error* err) {
     if (on) return store::io::makePath(folder_, err) && store::io::createFile(path(), entry(), err);
-    const QByteArray native = QFile::encodeName(path());
-    if (::unlink(native.constData()) == 0 || errno == ENOENT) return true;
-    if (err)
-        *err = store::io::errorFor(
-            path(), QCoreApplication::translate("rd::store::Error", "remove"), errno);
-    return false;
+    return store::io::removeFile(path(), err);
 }
 
 } // namespace rd

@@ -11,6 +11,14 @@ namespace rd::sys {
 
 // --- Folders
 
+// The program's data folder ($XDG_DATA_HOME/Replydeck/), ending in '/'.
+QString dataFolder();
+// The folder of the program's settings file ($XDG_CONFIG_HOME/Replydeck).
+QString settingsFolder();
+// Where the desktop session looks for programs to start at login
+// ($XDG_CONFIG_HOME/autostart).
+QString autostartFolder();
+
 // A file in the user's runtime folder ($XDG_RUNTIME_DIR, or the temporary
 // folder where there is none), where the one-copy lock and the control
 // socket live.

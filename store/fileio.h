@@ -5,8 +5,15 @@
 #include <QByteArray>
 #include <QString>
 
-// Thin POSIX file layer of the store: every call reports the system's reason
-// for a failure, and nothing it writes is left half done.
+#include <memory>
+
+namespace rd::sys {
+class FileReader;
+}
+
+// The store's file layer on the platform's (platform/files.h): every call
+// reports the system's reason for a failure as an Error, and nothing it
+// writes is left half done.
 namespace rd::store::io {
 
 Error errorFor(const QString& path, const QString& action, int errnum);
@@ -35,6 +42,9 @@ bool makePath(const QString& dir, Error* err);
 // file nor a temporary one remains.
 bool createFile(const QString& path, const QByteArray& content, Error* err);
 
+// Removes the file; a file that is not there is no failure.
+bool removeFile(const QString& path, Error* err);
+
 // Puts bytes at offset in a file. A missing file is created holding zeros up
 // to offset. An existing file gets one positioned write, flushed; when that
 // fails, the file is put back as it was. With readBack, the region is read
@@ -45,7 +55,7 @@ bool writeAt(const QString& path, qint64 offset, const QByteArray& bytes, Error*
 // A file opened for reading; closed by the destructor.
 class Reader {
 public:
-    Reader() = default;
+    Reader();
     ~Reader();
     Reader(const Reader&) = delete;
     Reader& operator=(const Reader&) = delete;
@@ -57,8 +67,7 @@ public:
     bool readAt(qint64 offset, qsizetype length, QByteArray* out, Error* err);
 
 private:
-    int fd_ = -1;
-    QString path_;
+    std::unique_ptr<sys::FileReader> file_;
 };
 
 } // namespace rd::store::io

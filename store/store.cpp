@@ -1,5 +1,6 @@
 #include "store/store.h"
 
+#include "platform/system.h"
 #include "store/fileio.h"
 #include "store/gbk.h"
 
@@ -205,13 +206,7 @@ const QString& PhraseTable::operator[](int i) const {
 Store::Store(QString dataDir) : DataDir(std::move(dataDir)) {}
 
 QString Store::defaultDataDir() {
-    // The XDG rule: a relative XDG_DATA_HOME is ignored, not taken from
-    // whatever folder the program was started in.
-    QString base = qEnvironmentVariable("XDG_DATA_HOME");
-    if (base.isEmpty() || QDir::isRelativePath(base))
-        base = QDir::homePath() + QStringLiteral("/.local/share");
-    if (!base.endsWith(QLatin1Char('/'))) base += QLatin1Char('/');
-    return base + QStringLiteral("Replydeck/");
+    return sys::dataFolder();
 }
 
 QString Store::fileName(int n) {

@@ -12,6 +12,33 @@
 
 namespace rd::sys {
 
+namespace {
+
+// The XDG rule: a relative path in these variables is invalid and ignored,
+// not taken from whatever folder the program was started in.
+QString xdgFolder(const char* variable, const QString& fallback) {
+    const QString base = qEnvironmentVariable(variable);
+    if (base.isEmpty() || QDir::isRelativePath(base)) return QDir::homePath() + fallback;
+    return base;
+}
+
+} // namespace
+
+QString dataFolder() {
+    QString base = xdgFolder("XDG_DATA_HOME", QStringLiteral("/.local/share"));
+    if (!base.endsWith(QLatin1Char('/'))) base += QLatin1Char('/');
+    return base + QStringLiteral("Replydeck/");
+}
+
+QString settingsFolder() {
+    return xdgFolder("XDG_CONFIG_HOME", QStringLiteral("/.config")) + QStringLiteral("/Replydeck");
+}
+
+QString autostartFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/autostart");
+}
+
 QString runtimeFile(const QString& name) {
     QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (dir.isEmpty()) dir = QDir::tempPath();
