@@ -87,12 +87,12 @@ int main(int argc, char** argv) {
         // or starts one that opens it.
         find = cli.parser().isSet(QStringLiteral("find"));
         if (find && rd::sendRequest(QStringLiteral("find")).ok) return 0;
-    }
-
-    // Without a display Qt would abort; one line says what is missing.
-    if (const QString problem = rd::desktopProblem(); !problem.isEmpty()) {
-        std::fprintf(stderr, "%s\n", qPrintable(problem));
-        return 1;
+        // Without a display Qt would abort; one line says what is missing,
+        // in the user's language while the translations are loaded.
+        if (const QString problem = rd::desktopProblem(); !problem.isEmpty()) {
+            std::fprintf(stderr, "%s\n", qPrintable(problem));
+            return 1;
+        }
     }
 
     QApplication app(argc, argv);

@@ -172,9 +172,10 @@ void Program::buildTray() {
                         return true;
                     });
     tray->addSeparator();
-    tray->addEntry(QCoreApplication::translate("rd::find::Finder", "Find a phrase…"), [this] {
-        if (finder) finder->open();
-    });
+    tray->setClickEntry(
+        tray->addEntry(QCoreApplication::translate("rd::find::Finder", "Find a phrase…"), [this] {
+            if (finder) finder->open();
+        }));
     tray->addEntry(QCoreApplication::translate("rd::exchange", "Export phrases…"),
                    [this] { exchange::exportFromMenu(*this, exchange::dialogPrompts()); });
     tray->addEntry(QCoreApplication::translate("rd::exchange", "Import phrases…"),

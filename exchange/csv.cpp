@@ -3,7 +3,9 @@
 #include "store/store.h"
 
 #include <QCoreApplication>
+#include <QSet>
 #include <QStringDecoder>
+#include <QTextBoundaryFinder>
 
 #include <algorithm>
 #include <map>
@@ -17,9 +19,11 @@ const QByteArray Mark("\xEF\xBB\xBF");
 const QString Header = QStringLiteral("set,slot,text");
 
 bool needsQuotes(const QString& text) {
+    // The separators of every spreadsheet program's CSV reading: a Chinese or
+    // European setting splits on a semicolon or a tab too.
     for (const QChar c : text) {
-        if (c == QLatin1Char(',') || c == QLatin1Char('"') || c == QLatin1Char('\r') ||
-            c == QLatin1Char('\n'))
+        if (c == QLatin1Char(',') || c == QLatin1Char(';') || c == QLatin1Char('\t') ||
+            c == QLatin1Char('"') || c == QLatin1Char('\r') || c == QLatin1Char('\n'))
             return true;
     }
     // Spreadsheet programs drop blanks around an unquoted value.
@@ -27,10 +31,53 @@ bool needsQuotes(const QString& text) {
 }
 
 QString quoted(const QString& text) {
-    if (!needsQuotes(text)) return text;
     QString out = text;
     out.replace(QLatin1Char('"'), QLatin1String("\"\""));
     return QLatin1Char('"') + out + QLatin1Char('"');
+}
+
+// Letters that a spreadsheet program still reads as part of a number, a date
+// or a time: the exponent's e, the names of the months, the halves of the
+// day, and the Chinese units of a date and a time.
+bool numberWord(const QString& word) {
+    static const QSet<QString> words = {
+        QStringLiteral("e"),        QStringLiteral("am"),        QStringLiteral("pm"),
+        QStringLiteral("jan"),      QStringLiteral("feb"),       QStringLiteral("mar"),
+        QStringLiteral("apr"),      QStringLiteral("may"),       QStringLiteral("jun"),
+        QStringLiteral("jul"),      QStringLiteral("aug"),       QStringLiteral("sep"),
+        QStringLiteral("sept"),     QStringLiteral("oct"),       QStringLiteral("nov"),
+        QStringLiteral("dec"),      QStringLiteral("january"),   QStringLiteral("february"),
+        QStringLiteral("march"),    QStringLiteral("april"),     QStringLiteral("june"),
+        QStringLiteral("july"),     QStringLiteral("august"),    QStringLiteral("september"),
+        QStringLiteral("october"),  QStringLiteral("november"),  QStringLiteral("december"),
+        QStringLiteral("年"),       QStringLiteral("月"),        QStringLiteral("日"),
+        QStringLiteral("时"),       QStringLiteral("分"),        QStringLiteral("秒"),
+        QStringLiteral("上午"),     QStringLiteral("下午"),      QStringLiteral("元")};
+    return words.contains(word.toLower());
+}
+
+// Signs that may stand in a number, a date, a time, a percentage or an
+// amount of money, in their ASCII and full-width forms.
+bool numberSign(QChar c) {
+    static const QString signs = QStringLiteral(".,:/-+%()$'¥￥€£．，：／－＋％（）");
+    return signs.contains(c);
+}
+
+// The text inside a text constant ="...", whose quotes are written twice.
+bool textConstant(const QString& field, QString* text) {
+    if (field.size() < 3 || !field.startsWith(QLatin1String("=\"")) ||
+        field.back() != QLatin1Char('"'))
+        return false;
+    QString inner;
+    for (qsizetype i = 2; i < field.size() - 1; ++i) {
+        if (field[i] == QLatin1Char('"')) {
+            if (i + 1 >= field.size() - 1 || field[i + 1] != QLatin1Char('"')) return false;
+            ++i;
+        }
+        inner += field[i];
+    }
+    *text = inner;
+    return true;
 }
 
 // One record of the file as it was split into fields.
@@ -122,6 +169,35 @@ private:
                     skipRestOfLine();
                     return;
                 }
+            } else if (text_.mid(pos_, 2) == QLatin1String("=\"")) {
+                // A text constant as a spreadsheet formula writes it, not
+                // quoted for the file: its quotes are the formula's own.
+                const qsizetype from = pos_;
+                pos_ += 2;
+                bool closed = false;
+                while (pos_ < text_.size() && !atLineEnd()) {
+                    if (text_[pos_] == QLatin1Char('"')) {
+                        if (pos_ + 1 < text_.size() && text_[pos_ + 1] == QLatin1Char('"')) {
+                            pos_ += 2;
+                            continue;
+                        }
+                        ++pos_;
+                        closed = true;
+                        break;
+                    }
+                    ++pos_;
+                }
+                if (!closed || (pos_ < text_.size() && text_[pos_] != QLatin1Char(',') &&
+                                !atLineEnd())) {
+                    problems.push_back(
+                        {line_, QCoreApplication::translate(
+                                    "rd::exchange",
+                                    "a text constant =\"...\" is not closed by a \" before the "
+                                    "next value; a \" inside it is written twice (\"\")")});
+                    skipRestOfLine();
+                    return;
+                }
+                value = text_.mid(from, pos_ - from);
             } else {
                 const qsizetype from = pos_;
                 while (pos_ < text_.size() && text_[pos_] != QLatin1Char(',') && !atLineEnd()) {
@@ -166,8 +242,56 @@ bool number(const QString& field, int* out) {
     return true;
 }
 
+// The start of a long value, cut where a character ends (never inside an
+// emoji or between a letter and its accent).
 QString shortened(const QString& field) {
-    return field.size() > 20 ? field.left(20) + QStringLiteral("…") : field;
+    constexpr qsizetype Shown = 20;
+    if (field.size() <= Shown) return field;
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, field);
+    characters.setPosition(Shown);
+    if (!characters.isAtBoundary()) characters.toPreviousBoundary();
+    return field.left(qMax<qsizetype>(characters.position(), 0)) + QStringLiteral("…");
+}
+
+// A UTF-16 file, as spreadsheet programs save "Unicode text": a byte-order
+// mark, or a zero in every other byte of the header's letters.
+bool utf16(const QByteArray& bytes) {
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) return true;
+    const qsizetype n = std::min<qsizetype>(bytes.size(), 512) & ~qsizetype(1);
+    if (n < 4) return false;
+    qsizetype halfZero = 0;
+    for (qsizetype i = 0; i < n; i += 2)
+        if ((bytes[i] == 0) != (bytes[i + 1] == 0)) ++halfZero;
+    return halfZero * 4 >= n; // half of the pairs or more
+}
+
+// Each line that holds a zero character, with the column of the first one.
+// No spreadsheet program writes one into a CSV file, and a phrase cannot
+// hold it.
+std::vector<Problem> zeroCharacters(const QString& text) {
+    std::vector<Problem> found;
+    int line = 1;
+    qsizetype lineStart = 0;
+    bool reported = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            if (c == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
+                ++i;
+            ++line;
+            lineStart = i + 1;
+            reported = false;
+        } else if (c.isNull() && !reported) {
+            reported = true;
+            found.push_back(
+                {line, QCoreApplication::translate(
+                           "rd::exchange",
+                           "column %1 holds a zero character (NUL), which no phrase can hold; "
+                           "remove it, or save the file from the spreadsheet again as CSV")
+                           .arg(i - lineStart + 1)});
+        }
+    }
+    return found;
 }
 
 // Length of the text that the field rule keeps: blanks at its end are lost
@@ -181,6 +305,52 @@ qsizetype keptLength(const QString& text) {
 
 } // namespace
 
+bool misreadBySpreadsheet(const QString& text) {
+    const QString t = text.trimmed();
+    if (t.isEmpty()) return false;
+    // A formula, or the start of one that a spreadsheet would run.
+    const QChar first = t.front();
+    if (first == QLatin1Char('=') || first == QLatin1Char('+') || first == QLatin1Char('-') ||
+        first == QLatin1Char('@'))
+        return true;
+    if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
+        t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+        return true;
+    // A number, a date, a time, a percentage or an amount: digits with
+    // nothing but signs, blanks and the words of such values around them.
+    bool digit = false;
+    QString word;
+    for (qsizetype i = 0; i <= t.size(); ++i) {
+        const bool end = i == t.size();
+        if (!end && t[i].isLetter()) {
+            word += t[i];
+            continue;
+        }
+        if (!word.isEmpty()) {
+            if (!numberWord(word)) return false;
+            word.clear();
+        }
+        if (end) break;
+        const QChar c = t[i];
+        if (c.isDigit())
+            digit = true;
+        else if (c == QLatin1Char('\r') || c == QLatin1Char('\n') ||
+                 (!c.isSpace() && !numberSign(c)))
+            return false;
+    }
+    return digit;
+}
+
+QString csvField(const QString& text) {
+    if (misreadBySpreadsheet(text)) {
+        QString inner = text;
+        inner.replace(QLatin1Char('"'), QLatin1String("\"\""));
+        // Quoted for the file as well, so that any CSV reader takes it whole.
+        return quoted(QStringLiteral("=\"") + inner + QLatin1Char('"'));
+    }
+    return needsQuotes(text) ? quoted(text) : text;
+}
+
 int slotCount(int set) {
     if (set >= 1 && set <= 5) return 30;
     if (set == LibrarySet) return 100;
@@ -191,7 +361,7 @@ QByteArray writeCsv(const std::function<QString(int, int)>& text) {
     QString out = Header + QStringLiteral("\r\n");
     for (int set = 1; set <= LibrarySet; ++set) {
         for (int slot = 1; slot <= slotCount(set); ++slot)
-            out += QStringLiteral("%1,%2,%3\r\n").arg(set).arg(slot).arg(quoted(text(set, slot)));
+            out += QStringLiteral("%1,%2,%3\r\n").arg(set).arg(slot).arg(csvField(text(set, slot)));
     }
     return Mark + out.toUtf8();
 }
@@ -204,12 +374,22 @@ QString encodingName(Encoding e) {
         return QCoreApplication::translate("rd::exchange", "UTF-8 with byte-order mark");
     case Encoding::Gbk:
         return QStringLiteral("GBK");
+    case Encoding::Gb18030:
+        return QStringLiteral("GB18030");
     }
     return QString();
 }
 
 Parsed readCsv(const QByteArray& bytes) {
     Parsed result;
+    if (utf16(bytes)) {
+        result.problems.push_back(
+            {1, QCoreApplication::translate(
+                    "rd::exchange",
+                    "the file is UTF-16 text (what a spreadsheet saves as \"Unicode text\"), "
+                    "which is not read here; save it as \"CSV UTF-8\" and import that file")});
+        return result;
+    }
     QString text;
     if (bytes.startsWith(Mark)) {
         result.encoding = Encoding::Utf8WithMark;
@@ -220,12 +400,29 @@ Parsed readCsv(const QByteArray& bytes) {
         if (utf8.hasError()) {
             result.encoding = Encoding::Gbk;
             text = store::fromGbk(bytes);
+            // GB18030 holds every character; a file in it is GBK where GBK
+            // has the character, so only a file GBK cannot read is tried.
+            if (text.contains(QChar::ReplacementCharacter)) {
+                QStringDecoder gb18030("GB18030", QStringConverter::Flag::Stateless);
+                if (gb18030.isValid()) {
+                    QString all = gb18030(bytes);
+                    if (!gb18030.hasError() && !all.contains(QChar::ReplacementCharacter)) {
+                        result.encoding = Encoding::Gb18030;
+                        text = std::move(all);
+                    }
+                }
+            }
         }
     }
+    result.problems = zeroCharacters(text);
+    if (!result.problems.empty()) return result;
 
     Splitter split(text);
     split.run();
     result.problems = std::move(split.problems);
+    for (Record& r : split.records)
+        for (QString& f : r.fields)
+            textConstant(f, &f);
 
     const bool lineOneFault = std::any_of(result.problems.begin(), result.problems.end(),
                                           [](const Problem& p) { return p.line == 1; });

@@ -21,6 +21,17 @@ int slotCount(int set);
 // slot order, lines ended by CR LF. text(set, slot) is the row's text.
 QByteArray writeCsv(const std::function<QString(int set, int slot)>& text);
 
+// One text as a field of the file. A text that a spreadsheet program would
+// take for a number, date, time, percentage, truth value or formula is
+// written as the text constant ="..." (so that it shows and saves back as
+// the same text, and nothing in it is ever calculated); a field holding a
+// separator of any spreadsheet (comma, semicolon, tab), a quote, a line
+// break or blanks at its ends is quoted.
+QString csvField(const QString& text);
+
+// Whether a spreadsheet program would read the text as anything but text.
+bool misreadBySpreadsheet(const QString& text);
+
 // One thing wrong with a file, on the physical line where its row starts
 // (line 1 is the header).
 struct Problem {
@@ -35,7 +46,7 @@ struct Row {
     QString text;
 };
 
-enum class Encoding { Utf8, Utf8WithMark, Gbk };
+enum class Encoding { Utf8, Utf8WithMark, Gbk, Gb18030 };
 
 struct Parsed {
     Encoding encoding = Encoding::Utf8;
@@ -45,11 +56,14 @@ struct Parsed {
 
 // Reads and checks the whole file: the header, every row's set and slot
 // (numbers in range, each slot once) and the length of its text. Bytes that
-// are not valid UTF-8 are read as GBK (code page 936). Rows whose fields are
-// all empty are passed over, as spreadsheet programs write them.
+// are not valid UTF-8 are read as GBK (code page 936), or as GB18030 when
+// only that reads them. A field written as the text constant ="..." is the
+// text inside. Rows whose fields are all empty are passed over, as
+// spreadsheet programs write them. A UTF-16 file and a zero character
+// (NUL) anywhere are refused before anything else.
 Parsed readCsv(const QByteArray& bytes);
 
-// "UTF-8", "UTF-8 with byte-order mark" or "GBK".
+// "UTF-8", "UTF-8 with byte-order mark", "GBK" or "GB18030".
 QString encodingName(Encoding e);
 
 } // namespace rd::exchange

@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <unicode/uchar.h>
+
 #include <algorithm>
 #include <cerrno>
 
@@ -40,10 +42,21 @@ QStringList unstorable(const QString& text) {
 
 QString describe(const QString& c) {
     const char32_t cp = c.size() == 2 ? QChar::surrogateToUcs4(c[0], c[1]) : c[0].unicode();
-    const QString code = QStringLiteral("U+") +
-                         QStringLiteral("%1").arg(quint32(cp), 4, 16, QLatin1Char('0')).toUpper();
+    if (cp == QChar::ReplacementCharacter)
+        return QCoreApplication::translate("rd::exchange",
+                                           "bytes that are neither UTF-8 nor GBK nor GB18030");
+    QString code = QStringLiteral("U+") +
+                   QStringLiteral("%1").arg(quint32(cp), 4, 16, QLatin1Char('0')).toUpper();
     // A lone surrogate or a control character is named by its code alone.
     if (c[0].isSurrogate() && c.size() == 1) return code;
+    // The character's Unicode name, so that a reader whose font lacks it (an
+    // emoji on a terminal) still knows which one it is.
+    char name[128];
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t length =
+        u_charName(UChar32(cp), U_UNICODE_CHAR_NAME, name, int32_t(sizeof name), &status);
+    if (U_SUCCESS(status) && length > 0 && length < int32_t(sizeof name))
+        code += QLatin1Char(' ') + QString::fromLatin1(name, length);
     if (!c[0].isPrint() && c.size() == 1) return code;
     return QStringLiteral("\"%1\" (%2)").arg(c, code);
 }
@@ -184,20 +197,21 @@ Outcome applyImport(store::Store& store, const Plan& plan, const QDateTime& when
     return out;
 }
 
-QString slotList(const std::vector<std::pair<int, int>>& list) {
+QString slotList(const std::vector<std::pair<int, int>>& list, int shown) {
     std::vector<std::pair<int, int>> sorted = list;
     std::sort(sorted.begin(), sorted.end());
+    const std::size_t named = std::min(sorted.size(), std::size_t(std::max(shown, 0)));
     QStringList sets;
-    for (std::size_t i = 0; i < sorted.size();) {
+    for (std::size_t i = 0; i < named;) {
         const int set = sorted[i].first;
         QStringList runs;
         int count = 0;
-        while (i < sorted.size() && sorted[i].first == set) {
+        while (i < named && sorted[i].first == set) {
             const int from = sorted[i].second;
             int to = from;
             ++i;
             ++count;
-            while (i < sorted.size() && sorted[i].first == set && sorted[i].second == to + 1) {
+            while (i < named && sorted[i].first == set && sorted[i].second == to + 1) {
                 ++to;
                 ++i;
                 ++count;
@@ -211,7 +225,11 @@ QString slotList(const std::vector<std::pair<int, int>>& list) {
                             : QCoreApplication::translate("rd::exchange", "%1 slots %2"))
                     .arg(name, runs.join(QStringLiteral(", ")));
     }
-    return sets.join(QStringLiteral("; "));
+    QString text = sets.join(QStringLiteral("; "));
+    if (named < sorted.size())
+        text += QCoreApplication::translate("rd::exchange", " and %n more", nullptr,
+                                            int(sorted.size() - named));
+    return text;
 }
 
 QStringList report(const QString& fileName, const Plan& plan, const Outcome* outcome) {
@@ -253,13 +271,13 @@ QStringList report(const QString& fileName, const Plan& plan, const Outcome* out
             lines << (outcome->written.size() == 1
                           ? QCoreApplication::translate(
                                 "rd::exchange",
-                                "1 slot changed. The files as they were are in the backup %1")
-                                .arg(outcome->backup)
+                                "1 slot changed: %1. The files as they were are in the backup %2")
+                                .arg(slotList(outcome->written), outcome->backup)
                           : QCoreApplication::translate(
                                 "rd::exchange",
-                                "%1 slots changed. The files as they were are in the backup %2")
+                                "%1 slots changed: %2. The files as they were are in the backup %3")
                                 .arg(outcome->written.size())
-                                .arg(outcome->backup));
+                                .arg(slotList(outcome->written), outcome->backup));
         return lines;
     }
     if (outcome->backup.isEmpty()) {

@@ -77,7 +77,9 @@ int importFile(store::Store& store, const QString& fileName, const QByteArray& f
                const QDateTime& when, QStringList* lines,
                const std::function<void(int set, int slot)>& written = {});
 
-// "set 1 slots 2, 5-7; backup library slot 3"
-QString slotList(const std::vector<std::pair<int, int>>& list);
+// "set 1 slots 2, 5-7; backup library slot 3": the first `shown` slots in
+// order, then how many more there are (" and 12 more").
+constexpr int SlotsNamed = 20;
+QString slotList(const std::vector<std::pair<int, int>>& list, int shown = SlotsNamed);
 
 } // namespace rd::exchange

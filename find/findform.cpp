@@ -7,11 +7,13 @@
 
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QScreen>
+#include <QTextBoundaryFinder>
 #include <QTimer>
 #include <QTreeView>
 
@@ -56,6 +58,22 @@ QPalette findPalette() {
 
 bool isEnter(const QKeyEvent* k) {
     return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+}
+
+// Punctuation that closes what stands before it, which Chinese typesetting
+// never puts at the start of a line.
+bool closingPunctuation(const QString& character) {
+    static const QString closing =
+        QStringLiteral("，。、；：？！）》」』】〕〗〉”’…—～％,.;:?!)]}>");
+    return character.size() == 1 && closing.contains(character.front());
+}
+
+// The letters being composed as one word of the query: a pinyin input method
+// shows "ni'hao" or "ni hao" for the letters "nihao".
+QString composedWord(QString preedit) {
+    preedit.remove(QLatin1Char('\''));
+    preedit.remove(QLatin1Char(' '));
+    return preedit;
 }
 
 } // namespace
@@ -133,6 +151,7 @@ FindForm::FindForm(Finder& finder) : QWidget(nullptr), finder_(finder) {
 void FindForm::present(QPoint pointer) {
     closeFill();
     query_->clear();
+    preedit_.clear();
     refresh();
     // Centred on the monitor under the pointer (its pixels may be scaled).
     QScreen* screen = QGuiApplication::screenAt(screens::toLogical(pointer, screens::current()));
@@ -176,12 +195,18 @@ QString FindForm::query() const {
     return query_->text();
 }
 
+QString FindForm::searched() const {
+    QString text = query_->text();
+    if (!preedit_.isEmpty()) text.insert(query_->cursorPosition(), composedWord(preedit_));
+    return text;
+}
+
 int FindForm::matchCount() const {
     return model_.rowCount();
 }
 
 void FindForm::refresh() {
-    model_.set(&finder_.current(), finder_.search(query_->text()));
+    model_.set(&finder_.current(), finder_.search(searched()));
     if (model_.rowCount() > 0) list_->setCurrentIndex(model_.index(0, 0));
     hint_->setText(tr("Phrases found: %n. Up/Down choose, Enter sends, Esc closes.", nullptr,
                       model_.rowCount()));
@@ -267,6 +292,8 @@ void FindForm::layoutFill() {
     fillWidgets_.clear();
     const QFontMetrics fm(font());
     const int width = fill_->width();
+    // Where a line ends for anything but closing punctuation.
+    const int lineEnd = width - fm.horizontalAdvance(QChar(0x3002));
     int x = 0, y = 4, blank = 0;
     auto newLine = [&] {
         x = 0;
@@ -277,7 +304,7 @@ void FindForm::layoutFill() {
             QLineEdit* field = fields_[blank++];
             const QString shown = field->text().isEmpty() ? p.text : field->text();
             const int w = qMin(width, qMax(FieldMin, fm.horizontalAdvance(shown) + 14));
-            if (x > 0 && x + w > width) newLine();
+            if (x > 0 && x + w > lineEnd) newLine();
             field->setGeometry(x, y - 3, w, 22);
             x += w + 2;
             continue;
@@ -293,9 +320,17 @@ void FindForm::layoutFill() {
             fillWidgets_ << label;
             run.clear();
         };
-        for (const QChar c : p.text) {
+        // Whole characters (an emoji or a letter with its accent is never
+        // cut); closing punctuation may hang into the reserve at the end
+        // of a line rather than start the next one.
+        QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, p.text);
+        for (qsizetype from = 0; from < p.text.size();) {
+            qsizetype to = characters.toNextBoundary();
+            if (to <= from) to = p.text.size();
+            const QString c = p.text.mid(from, to - from);
+            from = to;
             const int w = fm.horizontalAdvance(c);
-            if (x + w > width) {
+            if (x + w > (closingPunctuation(c) ? width : lineEnd)) {
                 flush();
                 newLine();
                 runStart = x;
@@ -325,7 +360,18 @@ void FindForm::closeFill() {
     refresh();
 }
 
+bool FindForm::inputMethod(QInputMethodEvent* event) {
+    // The line takes the event first (a commit changes its text and so the
+    // list); then the list follows what is being composed.
+    preedit_ = event->preeditString();
+    const bool taken = static_cast<QObject*>(query_)->event(event);
+    refresh();
+    return taken;
+}
+
 bool FindForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == query_ && event->type() == QEvent::InputMethod)
+        return inputMethod(static_cast<QInputMethodEvent*>(event));
     if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
     const auto* k = static_cast<QKeyEvent*>(event);
     if (isEnter(k)) {

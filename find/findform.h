@@ -6,6 +6,7 @@
 #include <QList>
 #include <QWidget>
 
+class QInputMethodEvent;
 class QLineEdit;
 class QTreeView;
 class QLabel;
@@ -48,6 +49,9 @@ public:
     // What the agent does, also for tests.
     void setQuery(const QString& text);
     QString query() const;
+    // What the list is searched for: the query with the composition that an
+    // input method shows in it (its preedit) at the cursor.
+    QString searched() const;
     int matchCount() const;
     // The chosen row's phrase text and place ("3-12"); empty without one.
     QString chosenText() const;
@@ -71,6 +75,7 @@ protected:
 
 private:
     void refresh();
+    bool inputMethod(QInputMethodEvent* event);
     void openFill(const QString& text);
     void closeFill();
     void layoutFill();
@@ -85,6 +90,7 @@ private:
     QList<QWidget*> fillWidgets_;
     QList<Piece> pieces_;
     QString fillText_;
+    QString preedit_;
     bool filling_ = false;
     bool wasActive_ = false;
 };

@@ -10,6 +10,10 @@ namespace rd {
 Tray::Tray() : menu_(std::make_unique<QMenu>()), icon_(new QSystemTrayIcon(this)) {
     icon_->setToolTip(QStringLiteral("Replydeck"));
     icon_->setContextMenu(menu_.get());
+    connect(icon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason why) {
+        if (why == QSystemTrayIcon::Trigger && clickEntry_ && clickEntry_->isEnabled())
+            clickEntry_->trigger();
+    });
 }
 
 Tray::~Tray() = default;
@@ -30,6 +34,10 @@ QAction* Tray::addToggle(const QString& text, bool on, std::function<bool(bool)>
         action->setChecked(!wanted);
     });
     return action;
+}
+
+void Tray::setClickEntry(QAction* entry) {
+    clickEntry_ = entry;
 }
 
 void Tray::addSeparator() {

@@ -29,6 +29,10 @@ public:
     // it took effect; when it did not, the check mark goes back.
     QAction* addToggle(const QString& text, bool on, std::function<bool(bool)> onToggle);
     void addSeparator();
+    // The entry a left click (or a press of the icon's key) on the icon
+    // runs, as desktops do for the usual action of a tray icon; the menu
+    // stays on the right button.
+    void setClickEntry(QAction* entry);
 
     QMenu& menu() { return *menu_; }
     QSystemTrayIcon& icon() { return *icon_; }
@@ -41,6 +45,7 @@ public:
 private:
     std::unique_ptr<QMenu> menu_;
     QSystemTrayIcon* icon_;
+    QAction* clickEntry_ = nullptr;
 };
 
 } // namespace rd

@@ -65,6 +65,9 @@ private Q_SLOTS:
     void chineseHelpAndErrors();
     void readOnlyAutostartFolder_data();
     void readOnlyAutostartFolder();
+    void noDisplayInUserLanguage_data();
+    void noDisplayInUserLanguage();
+    void manualPageNamesEveryOption();
 };
 
 void TestCommandLine::options_data() {
@@ -224,6 +227,70 @@ void TestCommandLine::readOnlyAutostartFolder() {
     QCOMPARE(r.err,
              QStringLiteral("Replydeck cannot %1 \"%2\": Permission denied.\n").arg(action, entry));
     QCOMPARE(QFile::exists(entry) ? QByteArray("present") : QByteArray(), before);
+}
+
+// Started without a usable display: one line in the user's language, status 1.
+void TestCommandLine::noDisplayInUserLanguage_data() {
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<QStringList>("prefix");
+    QTest::addColumn<QString>("line");
+    const QStringList unreachable{QStringLiteral("env"), QStringLiteral("DISPLAY=:93.0")};
+    QTest::newRow("no DISPLAY, Chinese")
+        << "zh_CN.UTF-8" << QStringList{}
+        << QStringLiteral("Replydeck 需要 X11 显示，但未设置 DISPLAY 变量。\n");
+    QTest::newRow("unreachable display, Chinese")
+        << "zh_CN.UTF-8" << unreachable
+        << QStringLiteral("Replydeck 需要 X11 显示，但无法打开 DISPLAY 变量指定的显示“:93.0”。\n");
+    QTest::newRow("no DISPLAY, English")
+        << "C" << QStringList{}
+        << QStringLiteral("Replydeck needs an X11 display, and the DISPLAY variable is not set.\n");
+}
+
+void TestCommandLine::noDisplayInUserLanguage() {
+    QFETCH(QString, lang);
+    QFETCH(QStringList, prefix);
+    QFETCH(QString, line);
+    QTemporaryDir config;
+    const Run r = runProgram({}, config.path(), lang, prefix);
+    QCOMPARE(r.status, 1);
+    QCOMPARE(r.err, line);
+    QVERIFY(r.out.isEmpty());
+}
+
+// Every option that --help lists has its entry in the manual page, and the
+// page names every file the program keeps.
+void TestCommandLine::manualPageNamesEveryOption() {
+    QFile page(qEnvironmentVariable("RD_SOURCE_DIR") + QStringLiteral("/integration/replydeck.1"));
+    QVERIFY2(page.open(QIODevice::ReadOnly), qPrintable(page.fileName()));
+    const QString man = QString::fromUtf8(page.readAll());
+    const auto section = [&man](const QString& name) {
+        const qsizetype from = man.indexOf(QStringLiteral("\n.SH ") + name + QLatin1Char('\n'));
+        const qsizetype to = man.indexOf(QStringLiteral("\n.SH "), from + 1);
+        return from < 0 ? QString() : man.mid(from, to < 0 ? -1 : to - from);
+    };
+    const QString options = section(QStringLiteral("OPTIONS"));
+    QVERIFY(!options.isEmpty());
+
+    QTemporaryDir config;
+    const Run r = runProgram({QStringLiteral("--help")}, config.path());
+    QCOMPARE(r.status, 0);
+    QStringList names;
+    QRegularExpression option(QStringLiteral("^  (?:-\\w, )?--([a-z][a-z-]*)"),
+                              QRegularExpression::MultilineOption);
+    for (auto m = option.globalMatch(r.out); m.hasNext();)
+        names << m.next().captured(1);
+    QVERIFY2(names.size() >= 6, qPrintable(r.out));
+    for (const QString& name : names) {
+        QString troff = name;
+        troff.replace(QLatin1Char('-'), QLatin1String("\\-"));
+        QVERIFY2(options.contains(QStringLiteral(".BR \\-\\-") + troff) ||
+                     options.contains(QStringLiteral(", \\-\\-") + troff),
+                 qPrintable(QStringLiteral("--%1 is not in the OPTIONS of the manual page").arg(name)));
+    }
+    const QString files = section(QStringLiteral("FILES"));
+    for (const char* file : {"Data1.dat", "Data6.dat", "Mouse.dat", "Top.dat", "Counts.txt",
+                             "ChatWindow.txt", "backups/", "Replydeck.conf", "autostart/"})
+        QVERIFY2(files.contains(QLatin1String(file)), file);
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringEncoder>
 #include <QtTest>
 
 #include <linux/capability.h>
@@ -25,6 +26,7 @@ using rd::test::writeFile;
 namespace {
 
 using Lines = QList<int>;
+using Slots = std::vector<std::pair<int, int>>;
 
 const QByteArray Header = "set,slot,text\r\n";
 const QByteArray Mark = "\xEF\xBB\xBF";
@@ -94,6 +96,8 @@ private:
 
 } // namespace
 
+Q_DECLARE_METATYPE(Slots)
+
 class TestExchange : public QObject {
     Q_OBJECT
 
@@ -103,6 +107,15 @@ private slots:
     void quotedTextKeepsCommasQuotesAndBreaks();
     void encodings_data();
     void encodings();
+    void spreadsheetProofFields_data();
+    void spreadsheetProofFields();
+    void textConstantsAreRead_data();
+    void textConstantsAreRead();
+    void gb18030CharacterIsNamed();
+    void longValueIsCutBetweenCharacters();
+    void slotLists_data();
+    void slotLists();
+    void commandNamesChangedSlots();
 
     void exportWritesEverySlot();
     void roundTripWritesNothing();
@@ -168,6 +181,29 @@ void TestExchange::readCsv_data() {
                                                 << 2 << Lines{} << "";
     QTest::newRow("line ends LF and a last line without one")
         << QByteArray("set,slot,text\n1,1,a\n1,2,b") << 2 << Lines{} << "";
+    QTest::newRow("text constant not closed")
+        << Header + "1,1,=\"abc\r\n1,2,x\r\n" << 1 << Lines{2} << "text constant";
+    QTest::newRow("text after a text constant")
+        << Header + "1,1,=\"ab\"c\r\n1,2,x\r\n" << 1 << Lines{2} << "text constant";
+    // A zero character is named by line and column, never taken for a blank.
+    QTest::newRow("zero characters in texts")
+        << Header + "1,1,ab" + '\0' + "cd\r\n1,2,x\r\n1,3," + '\0' + "\r\n" << 0 << Lines{2, 4}
+        << "column 7 holds a zero character";
+    QTest::newRow("zero character in a GBK file")
+        << QByteArray("set,slot,text\n1,1,") + rd::store::toGbk(QStringLiteral("好")) + '\0' + "\n"
+        << 0 << Lines{2} << "column 6 holds a zero character";
+    // A spreadsheet's "Unicode text": refused as a whole, with what to do.
+    const QString unicodeText = QStringLiteral("set,slot,text\r\n1,1,你好\r\n");
+    QStringEncoder le(QStringEncoder::Utf16LE);
+    QStringEncoder be(QStringEncoder::Utf16BE);
+    const QByteArray utf16le = le(unicodeText);
+    const QByteArray utf16be = be(unicodeText);
+    QTest::newRow("UTF-16 LE with a byte-order mark")
+        << QByteArray("\xFF\xFE") + utf16le << 0 << Lines{1} << "save it as \"CSV UTF-8\"";
+    QTest::newRow("UTF-16 BE with a byte-order mark")
+        << QByteArray("\xFE\xFF") + utf16be << 0 << Lines{1} << "save it as \"CSV UTF-8\"";
+    QTest::newRow("UTF-16 LE without one") << utf16le << 0 << Lines{1} << "UTF-16";
+    QTest::newRow("UTF-16 BE without one") << utf16be << 0 << Lines{1} << "UTF-16";
     QTest::newRow("every error is listed with its line")
         << Header + "1,1,a\r\n1,\"two\r\nlines\",b\r\n8,1,c\r\n1,1,d\r\n1,2," +
                QByteArray(120, 'y') + "\r\n"
@@ -233,6 +269,148 @@ void TestExchange::encodings() {
     QCOMPARE(int(parsed.encoding), encoding);
     QCOMPARE(int(parsed.rows.size()), 1);
     QCOMPARE(parsed.rows[0].text, QStringLiteral("您好，欢迎光临！"));
+}
+
+// Texts that Calc, Excel or WPS would turn into a number, a date, a time,
+// a percentage, a truth value or a formula (each tried in Calc 7.4 with the
+// English and the Chinese locale), and texts they would split.
+void TestExchange::spreadsheetProofFields_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("field");
+    const auto constant = [](const char* t) { return QStringLiteral("\"=\"\"%1\"\"\"").arg(t); };
+    for (const char* t :
+         {"00123456", "13800138000123456789", "=1+1", "=_=", "1/2", "+86 138", "-5元", "12:30",
+          "TRUE", "false", "50%", "99.9%", "1e5", "(123)", "$5", "12.30", "1:2:3", "9:00 AM",
+          "Jan 2", "1-2", "10-20", "2024.1.2", "1月2日", "2024年1月2日", "１２３", "@SUM(1)",
+          "-abc", "  42  "})
+        QTest::newRow(t) << QString::fromUtf8(t) << constant(t);
+    QTest::newRow("￥5") << QStringLiteral("￥5") << constant("￥5");
+    QTest::newRow("formula with quotes")
+        << QStringLiteral("=\"a\",b") << QStringLiteral("\"=\"\"=\"\"\"\"a\"\"\"\",b\"\"\"");
+    QTest::newRow("comma") << QStringLiteral("a,b") << QStringLiteral("\"a,b\"");
+    QTest::newRow("semicolon") << QStringLiteral("好;的") << QStringLiteral("\"好;的\"");
+    QTest::newRow("tab") << QStringLiteral("好\t的") << QStringLiteral("\"好\t的\"");
+    QTest::newRow("semicolon and tab") << QStringLiteral("a;b\tc") << QStringLiteral("\"a;b\tc\"");
+    for (const char* t : {"您好！", "添加语句-1", "3Q", "abc123", "一月", "12月发货", "#N/A"})
+        QTest::newRow(t) << QString::fromUtf8(t) << QString::fromUtf8(t);
+}
+
+void TestExchange::spreadsheetProofFields() {
+    QFETCH(QString, text);
+    QFETCH(QString, field);
+    QCOMPARE(csvField(text), field);
+    const QByteArray file = writeCsv([&text](int set, int slot) {
+        return set == 2 && slot == 7 ? text : QString();
+    });
+    QVERIFY(file.contains("\r\n2,7," + field.toUtf8() + "\r\n"));
+    // Read back exactly.
+    const Parsed parsed = rd::exchange::readCsv(file);
+    QVERIFY(parsed.problems.empty());
+    QCOMPARE(parsed.rows[30 + 6].text, text);
+}
+
+void TestExchange::textConstantsAreRead_data() {
+    QTest::addColumn<QByteArray>("field");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("not quoted for the file") << QByteArray("=\"00123456\"") << "00123456";
+    QTest::newRow("quoted for the file") << QByteArray("\"=\"\"00123456\"\"\"") << "00123456";
+    QTest::newRow("quote inside") << QByteArray("=\"a\"\"b\"") << "a\"b";
+    QTest::newRow("comma inside, quoted for the file")
+        << QByteArray("\"=\"\"a,b\"\"\"") << "a,b";
+    QTest::newRow("empty constant") << QByteArray("=\"\"") << "";
+    QTest::newRow("Chinese") << QStringLiteral("=\"1月2日\"").toUtf8() << "1月2日";
+    // Anything else that starts with = is the text as it stands.
+    QTest::newRow("a formula's text") << QByteArray("=1+1") << "=1+1";
+    QTest::newRow("two constants joined")
+        << QByteArray("\"=\"\"a\"\"&\"\"b\"\"\"") << "=\"a\"&\"b\"";
+    QTest::newRow("lone quote inside") << QByteArray("\"=\"\"a\"\"b\"\"\"") << "=\"a\"b\"";
+}
+
+void TestExchange::textConstantsAreRead() {
+    QFETCH(QByteArray, field);
+    QFETCH(QString, text);
+    const Parsed parsed = rd::exchange::readCsv(Header + "1,1," + field + "\r\n1,2,x\r\n");
+    QStringList reasons;
+    for (const Problem& p : parsed.problems)
+        reasons << p.reason;
+    QVERIFY2(parsed.problems.empty(), qPrintable(reasons.join('\n')));
+    QCOMPARE(int(parsed.rows.size()), 2);
+    QCOMPARE(parsed.rows[0].text, text);
+}
+
+void TestExchange::gb18030CharacterIsNamed() {
+    TempDataDir dir;
+    Store s(dir.path());
+    seed(s);
+    // A spreadsheet saving "GB18030" writes an emoji as four bytes, which
+    // GBK has no character for.
+    QStringEncoder gb18030("GB18030");
+    QVERIFY(gb18030.isValid());
+    const QByteArray file = gb18030(QStringLiteral("set,slot,text\r\n1,1,好的😀\r\n1,2,您好\r\n"));
+    QVERIFY(file.contains("\x94\x39\xFC\x36"));
+    const Plan plan = planImport(s, file);
+    QCOMPARE(int(plan.encoding), int(Encoding::Gb18030));
+    QCOMPARE(int(plan.problems.size()), 1);
+    QCOMPARE(plan.problems[0].line, 2);
+    QVERIFY2(plan.problems[0].reason.contains(QStringLiteral("\"😀\" (U+1F600 GRINNING FACE)")),
+             qPrintable(plan.problems[0].reason));
+    QVERIFY(!plan.problems[0].reason.contains(QChar::ReplacementCharacter));
+}
+
+void TestExchange::longValueIsCutBetweenCharacters() {
+    // The value is quoted in the message up to its 20th place, where an
+    // emoji's two halves stand.
+    const QString set = QString(19, QLatin1Char('x')) + QStringLiteral("😀yyyy");
+    const Parsed parsed =
+        rd::exchange::readCsv(Header + set.toUtf8() + "," + QByteArray("1,a\r\n"));
+    QCOMPARE(int(parsed.problems.size()), 1);
+    const QString reason = parsed.problems[0].reason;
+    QVERIFY2(reason.contains(QString(19, QLatin1Char('x')) + QStringLiteral("…")),
+             qPrintable(reason));
+    for (qsizetype i = 0; i < reason.size(); ++i) {
+        const QChar c = reason[i];
+        const bool paired = c.isHighSurrogate() ? i + 1 < reason.size() && reason[i + 1].isLowSurrogate()
+                            : c.isLowSurrogate() ? i > 0 && reason[i - 1].isHighSurrogate()
+                                                 : true;
+        QVERIFY2(paired, qPrintable(QStringLiteral("half a character at %1").arg(i)));
+    }
+}
+
+void TestExchange::slotLists_data() {
+    QTest::addColumn<Slots>("list");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("one") << Slots{{2, 5}} << "set 2 slot 5";
+    QTest::newRow("runs and the library")
+        << Slots{{6, 3}, {1, 7}, {1, 2}, {1, 5}, {1, 6}} << "set 1 slots 2, 5-7; backup library slot 3";
+    Slots twenty;
+    for (int slot = 1; slot <= 20; ++slot)
+        twenty.emplace_back(1, slot);
+    QTest::newRow("twenty are all named") << twenty << "set 1 slots 1-20";
+    Slots many;
+    for (int slot = 100; slot >= 1; --slot)
+        many.emplace_back(6, slot);
+    many.emplace_back(3, 30);
+    QTest::newRow("the first twenty, then a count")
+        << many << "set 3 slot 30; backup library slots 1-19 and 81 more";
+}
+
+void TestExchange::slotLists() {
+    QFETCH(Slots, list);
+    QFETCH(QString, text);
+    QCOMPARE(slotList(list), text);
+}
+
+void TestExchange::commandNamesChangedSlots() {
+    TempDataDir dir;
+    QVERIFY(writeFile(dir.file("f.csv"),
+                      Header + "1,1,一\r\n1,2,二\r\n1,3,三\r\n6,9,九\r\n"));
+    Captured out;
+    QCOMPARE(runImport(dir.file("data/"), dir.file("f.csv"), out.console()), 0);
+    QVERIFY2(out.info.join('\n').contains(
+                 "4 slots changed: set 1 slots 1-3; backup library slot 9. The files as they "
+                 "were are in the backup " +
+                 dir.file("data/backups/")),
+             qPrintable(out.info.join('\n')));
 }
 
 void TestExchange::exportWritesEverySlot() {
@@ -348,11 +526,11 @@ void TestExchange::unstorableCharacters() {
     const Plan plan = planImport(s, file);
     QCOMPARE(int(plan.problems.size()), 2);
     QCOMPARE(plan.problems[0].line, 2);
-    QVERIFY2(plan.problems[0].reason.contains(QStringLiteral("\"😀\" (U+1F600)")),
+    QVERIFY2(plan.problems[0].reason.contains(QStringLiteral("\"😀\" (U+1F600 GRINNING FACE)")),
              qPrintable(plan.problems[0].reason));
     QCOMPARE(plan.problems[0].reason.count(QStringLiteral("U+")), 1); // each character once
     QCOMPARE(plan.problems[1].line, 3);
-    QVERIFY2(plan.problems[1].reason.contains(QStringLiteral("\"한\" (U+D55C)")),
+    QVERIFY2(plan.problems[1].reason.contains(QStringLiteral("\"한\" (U+D55C HANGUL SYLLABLE HAN)")),
              qPrintable(plan.problems[1].reason));
     QVERIFY(plan.changes.empty());
 }

@@ -8,12 +8,16 @@
 #include "find/finder.h"
 #include "find/findform.h"
 #include "find/search.h"
+#include "integration/tray.h"
 #include "library/blb.h"
 #include "store/gbk.h"
 #include "support/harness.h"
 
+#include <QInputMethodEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSettings>
+#include <QSystemTrayIcon>
 #include <QtTest>
 
 #include <sys/wait.h>
@@ -85,6 +89,18 @@ struct Open {
         return out;
     }
 };
+
+// What an input method sends while the agent composes (the letters shown
+// in the query, not yet in its text) and when she commits.
+void compose(QLineEdit* line, const QString& preedit) {
+    QInputMethodEvent e(preedit, {});
+    QCoreApplication::sendEvent(line, &e);
+}
+void commit(QLineEdit* line, const QString& text) {
+    QInputMethodEvent e;
+    e.setCommitString(text);
+    QCoreApplication::sendEvent(line, &e);
+}
 
 // The panel's send waits no more (as after the agent's right click), so the
 // counts may be stored.
@@ -920,6 +936,110 @@ private slots:
         o.type(QStringLiteral("sfby"));
         QCOMPARE(o.window->chosenText(), QStringLiteral("顺丰包邮"));
         QCOMPARE(o.window->chosenPlace(), QStringLiteral("备-40"));
+    }
+
+    // The list follows the letters being composed, as if they were typed.
+    void composingFilters_data() {
+        QTest::addColumn<QString>("committed");
+        QTest::addColumn<QString>("preedit");
+        QTest::addColumn<QString>("same"); // the typed query with the same list
+        QTest::newRow("initials") << "" << "nh" << "nh";
+        QTest::newRow("syllables with the separator shown") << "" << "ni'hao" << "nihao";
+        QTest::newRow("syllables with a blank shown") << "" << "fa huo" << "fahuo";
+        QTest::newRow("after a committed word") << "fahuo " << "ems" << "fahuo ems";
+        QTest::newRow("Chinese shown while composing") << "" << "发货" << "发货";
+    }
+    void composingFilters() {
+        QFETCH(QString, committed);
+        QFETCH(QString, preedit);
+        QFETCH(QString, same);
+        Open o(1);
+        o.type(committed);
+        const int before = o.window->matchCount();
+        compose(o.window->queryLine(), preedit);
+        QCOMPARE(o.window->query(), committed); // nothing committed yet
+        QCOMPARE(o.window->searched(), same);
+        const QList<int> expected = o.finder->search(same);
+        QVERIFY(!expected.isEmpty());
+        QVERIFY(expected.size() < before);
+        QCOMPARE(o.window->matchCount(), int(expected.size()));
+        QCOMPARE(o.window->chosenText(), o.finder->phrases()[std::size_t(expected[0])].text);
+        // The composition given up: the committed query's list again.
+        compose(o.window->queryLine(), QString());
+        QCOMPARE(o.window->matchCount(), before);
+        QCOMPARE(o.h.desk.count(QStringLiteral("clipboardSetText")), 0);
+    }
+
+    // Enter while composing is the input method's: it commits the letters
+    // (as fcitx and ibus do), which sends nothing; the next Enter sends.
+    void enterWhileComposingCommits() {
+        Open o(1);
+        compose(o.window->queryLine(), QStringLiteral("n"));
+        compose(o.window->queryLine(), QStringLiteral("nh"));
+        QCOMPARE(o.window->chosenText(), QStringLiteral("你好！"));
+        const int composed = o.window->matchCount();
+        commit(o.window->queryLine(), QStringLiteral("nh"));
+        QCOMPARE(o.window->query(), QStringLiteral("nh"));
+        QCOMPARE(o.window->searched(), QStringLiteral("nh"));
+        QCOMPARE(o.window->matchCount(), composed);
+        QVERIFY(o.window->isVisible());
+        QCOMPARE(o.h.desk.count(QStringLiteral("clipboardSetText")), 0);
+        QTest::keyClick(o.window->queryLine(), Qt::Key_Return);
+        QCOMPARE(o.h.desk.clipboardText(), QStringLiteral("你好！"));
+    }
+
+    // Wherever the lines of the fill-in row break, closing punctuation ends
+    // a line instead of starting one, and nothing is lost or drawn outside.
+    void fillInRowNeverStartsALineWithClosingPunctuation() {
+        Open o(1);
+        o.window->escape();
+        const QString closing = QStringLiteral("，。、；：？！）》”");
+        int lines = 0;
+        for (int n = 20; n <= 44; ++n) {
+            const QString text = QStringLiteral("换行测试") + QString(n, QChar(0x6D4B)) +
+                                 closing[n % closing.size()] + QStringLiteral("单号×××，") +
+                                 QString(20, QChar(0x597D)) + QStringLiteral("。");
+            QVERIFY(o.h.prog->store.saveSlot(6, 40, text));
+            o.h.desk.pressHotkey();
+            o.type(QStringLiteral("换行测试"));
+            QCOMPARE(o.window->chosenText(), text);
+            o.window->enter();
+            QVERIFY(o.window->filling());
+            QWidget* area = o.window->fields().first()->parentWidget();
+            QList<QLabel*> labels = area->findChildren<QLabel*>();
+            std::sort(labels.begin(), labels.end(), [](QLabel* a, QLabel* b) {
+                return std::pair(a->y(), a->x()) < std::pair(b->y(), b->x());
+            });
+            QString shown;
+            for (QLabel* label : labels) {
+                shown += label->text();
+                QVERIFY2(label->geometry().right() <= area->width(), qPrintable(label->text()));
+                if (label->x() != 0) continue;
+                if (label->y() > labels.first()->y()) ++lines;
+                QVERIFY2(!closing.contains(label->text().front()),
+                         qPrintable(QStringLiteral("%1: a line starts with \"%2\"")
+                                        .arg(n)
+                                        .arg(label->text())));
+            }
+            QCOMPARE(shown, QString(text).remove(QStringLiteral("×××")));
+            o.window->escape();
+            o.window->escape();
+        }
+        QVERIFY(lines > 0); // the texts did wrap
+    }
+
+    // A left click on the tray icon opens the find window; the menu stays
+    // on the right button.
+    void trayClickOpensFind() {
+        Harness h;
+        h.startToPanel();
+        QVERIFY(h.prog->tray);
+        find::Finder* finder = h.prog->finder.get();
+        QVERIFY(!finder->window() || !finder->window()->isVisible());
+        emit h.prog->tray->icon().activated(QSystemTrayIcon::Context);
+        QVERIFY(!finder->window() || !finder->window()->isVisible());
+        emit h.prog->tray->icon().activated(QSystemTrayIcon::Trigger);
+        QVERIFY(finder->window() && finder->window()->isVisible());
     }
 };
 
