@@ -387,14 +387,6 @@
         <translation>没有位置改变：每一行都与其短语相同；没有写入任何内容。</translation>
     </message>
     <message>
-        <source>1 slot changed. The files as they were are in the backup %1</source>
-        <translation>改变了 1 个位置。原来的文件保存在备份 %1 中</translation>
-    </message>
-    <message>
-        <source>%1 slots changed. The files as they were are in the backup %2</source>
-        <translation>改变了 %1 个位置。原来的文件保存在备份 %2 中</translation>
-    </message>
-    <message>
         <source>Nothing was imported: the backup could not be made. %1</source>
         <translation>没有导入任何内容：无法建立备份。%1</translation>
     </message>
@@ -477,6 +469,36 @@
     <message>
         <source>%1 was not imported, nothing has changed.</source>
         <translation>%1 未导入，什么都没有改变。</translation>
+    </message>
+    <message>
+        <source>a text constant =&quot;...&quot; is not closed by a &quot; before the next value; a &quot; inside it is written twice (&quot;&quot;)</source>
+        <translation>文本常量 =&quot;...&quot; 在下一个值之前缺少结束的 &quot;；其中的 &quot; 要写两次（&quot;&quot;）</translation>
+    </message>
+    <message>
+        <source>column %1 holds a zero character (NUL), which no phrase can hold; remove it, or save the file from the spreadsheet again as CSV</source>
+        <translation>第 %1 列有一个零字符（NUL），短语不能包含它；请删除它，或从电子表格重新另存为 CSV</translation>
+    </message>
+    <message>
+        <source>the file is UTF-16 text (what a spreadsheet saves as &quot;Unicode text&quot;), which is not read here; save it as &quot;CSV UTF-8&quot; and import that file</source>
+        <translation>此文件是 UTF-16 文本（电子表格另存为“Unicode 文本”时的格式），这里不能读取；请另存为“CSV UTF-8”，再导入那个文件</translation>
+    </message>
+    <message>
+        <source>bytes that are neither UTF-8 nor GBK nor GB18030</source>
+        <translation>既不是 UTF-8 也不是 GBK 或 GB18030 的字节</translation>
+    </message>
+    <message numerus="yes">
+        <source> and %n more</source>
+        <translation>
+            <numerusform>，另有 %n 个</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>1 slot changed: %1. The files as they were are in the backup %2</source>
+        <translation>改变了 1 个位置：%1。原来的文件保存在备份 %2 中</translation>
+    </message>
+    <message>
+        <source>%1 slots changed: %2. The files as they were are in the backup %3</source>
+        <translation>改变了 %1 个位置：%2。原来的文件保存在备份 %3 中</translation>
     </message>
 </context>
 <context>

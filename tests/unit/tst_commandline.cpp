@@ -283,8 +283,10 @@ void TestCommandLine::manualPageNamesEveryOption() {
     for (const QString& name : names) {
         QString troff = name;
         troff.replace(QLatin1Char('-'), QLatin1String("\\-"));
-        QVERIFY2(options.contains(QStringLiteral(".BR \\-\\-") + troff) ||
-                     options.contains(QStringLiteral(", \\-\\-") + troff),
+        // In the tag line of an entry: ".BR \-\-name" or ".BR \-n ", " \-\-name".
+        const QRegularExpression entry(QStringLiteral("\\n\\.BR [^\\n]*\\\\-\\\\-%1( |\\n)")
+                                           .arg(QRegularExpression::escape(troff)));
+        QVERIFY2(entry.match(options).hasMatch(),
                  qPrintable(QStringLiteral("--%1 is not in the OPTIONS of the manual page").arg(name)));
     }
     const QString files = section(QStringLiteral("FILES"));

@@ -946,7 +946,7 @@ private slots:
         QTest::newRow("initials") << "" << "nh" << "nh";
         QTest::newRow("syllables with the separator shown") << "" << "ni'hao" << "nihao";
         QTest::newRow("syllables with a blank shown") << "" << "fa huo" << "fahuo";
-        QTest::newRow("after a committed word") << "fahuo " << "ems" << "fahuo ems";
+        QTest::newRow("after a committed word") << "fahuo " << "kuai di" << "fahuo kuaidi";
         QTest::newRow("Chinese shown while composing") << "" << "发货" << "发货";
     }
     void composingFilters() {
