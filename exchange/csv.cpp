@@ -41,18 +41,18 @@ QString quoted(const QString& text) {
 // day, and the Chinese units of a date and a time.
 bool numberWord(const QString& word) {
     static const QSet<QString> words = {
-        QStringLiteral("e"),        QStringLiteral("am"),        QStringLiteral("pm"),
-        QStringLiteral("jan"),      QStringLiteral("feb"),       QStringLiteral("mar"),
-        QStringLiteral("apr"),      QStringLiteral("may"),       QStringLiteral("jun"),
-        QStringLiteral("jul"),      QStringLiteral("aug"),       QStringLiteral("sep"),
-        QStringLiteral("sept"),     QStringLiteral("oct"),       QStringLiteral("nov"),
-        QStringLiteral("dec"),      QStringLiteral("january"),   QStringLiteral("february"),
-        QStringLiteral("march"),    QStringLiteral("april"),     QStringLiteral("june"),
-        QStringLiteral("july"),     QStringLiteral("august"),    QStringLiteral("september"),
-        QStringLiteral("october"),  QStringLiteral("november"),  QStringLiteral("december"),
-        QStringLiteral("年"),       QStringLiteral("月"),        QStringLiteral("日"),
-        QStringLiteral("时"),       QStringLiteral("分"),        QStringLiteral("秒"),
-        QStringLiteral("上午"),     QStringLiteral("下午"),      QStringLiteral("元")};
+        QStringLiteral("e"),       QStringLiteral("am"),       QStringLiteral("pm"),
+        QStringLiteral("jan"),     QStringLiteral("feb"),      QStringLiteral("mar"),
+        QStringLiteral("apr"),     QStringLiteral("may"),      QStringLiteral("jun"),
+        QStringLiteral("jul"),     QStringLiteral("aug"),      QStringLiteral("sep"),
+        QStringLiteral("sept"),    QStringLiteral("oct"),      QStringLiteral("nov"),
+        QStringLiteral("dec"),     QStringLiteral("january"),  QStringLiteral("february"),
+        QStringLiteral("march"),   QStringLiteral("april"),    QStringLiteral("june"),
+        QStringLiteral("july"),    QStringLiteral("august"),   QStringLiteral("september"),
+        QStringLiteral("october"), QStringLiteral("november"), QStringLiteral("december"),
+        QStringLiteral("年"),      QStringLiteral("月"),       QStringLiteral("日"),
+        QStringLiteral("时"),      QStringLiteral("分"),       QStringLiteral("秒"),
+        QStringLiteral("上午"),    QStringLiteral("下午"),     QStringLiteral("元")};
     return words.contains(word.toLower());
 }
 
@@ -187,8 +187,8 @@ private:
                     }
                     ++pos_;
                 }
-                if (!closed || (pos_ < text_.size() && text_[pos_] != QLatin1Char(',') &&
-                                !atLineEnd())) {
+                if (!closed ||
+                    (pos_ < text_.size() && text_[pos_] != QLatin1Char(',') && !atLineEnd())) {
                     problems.push_back(
                         {line_, QCoreApplication::translate(
                                     "rd::exchange",

@@ -10,10 +10,11 @@ namespace rd {
 Tray::Tray() : menu_(std::make_unique<QMenu>()), icon_(new QSystemTrayIcon(this)) {
     icon_->setToolTip(QStringLiteral("Replydeck"));
     icon_->setContextMenu(menu_.get());
-    connect(icon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason why) {
-        if (why == QSystemTrayIcon::Trigger && clickEntry_ && clickEntry_->isEnabled())
-            clickEntry_->trigger();
-    });
+    connect(icon_, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason why) {
+                if (why == QSystemTrayIcon::Trigger && clickEntry_ && clickEntry_->isEnabled())
+                    clickEntry_->trigger();
+            });
 }
 
 Tray::~Tray() = default;

@@ -286,8 +286,9 @@ void TestCommandLine::manualPageNamesEveryOption() {
         // In the tag line of an entry: ".BR \-\-name" or ".BR \-n ", " \-\-name".
         const QRegularExpression entry(QStringLiteral("\\n\\.BR [^\\n]*\\\\-\\\\-%1( |\\n)")
                                            .arg(QRegularExpression::escape(troff)));
-        QVERIFY2(entry.match(options).hasMatch(),
-                 qPrintable(QStringLiteral("--%1 is not in the OPTIONS of the manual page").arg(name)));
+        QVERIFY2(
+            entry.match(options).hasMatch(),
+            qPrintable(QStringLiteral("--%1 is not in the OPTIONS of the manual page").arg(name)));
     }
     const QString files = section(QStringLiteral("FILES"));
     for (const char* file : {"Data1.dat", "Data6.dat", "Mouse.dat", "Top.dat", "Counts.txt",

@@ -181,14 +181,14 @@ void TestExchange::readCsv_data() {
                                                 << 2 << Lines{} << "";
     QTest::newRow("line ends LF and a last line without one")
         << QByteArray("set,slot,text\n1,1,a\n1,2,b") << 2 << Lines{} << "";
-    QTest::newRow("text constant not closed")
-        << Header + "1,1,=\"abc\r\n1,2,x\r\n" << 1 << Lines{2} << "text constant";
-    QTest::newRow("text after a text constant")
-        << Header + "1,1,=\"ab\"c\r\n1,2,x\r\n" << 1 << Lines{2} << "text constant";
+    QTest::newRow("text constant not closed") << Header + "1,1,=\"abc\r\n1,2,x\r\n"
+                                              << 1 << Lines{2} << "text constant";
+    QTest::newRow("text after a text constant") << Header + "1,1,=\"ab\"c\r\n1,2,x\r\n"
+                                                << 1 << Lines{2} << "text constant";
     // A zero character is named by line and column, never taken for a blank.
     QTest::newRow("zero characters in texts")
-        << Header + "1,1,ab" + '\0' + "cd\r\n1,2,x\r\n1,3," + '\0' + "\r\n" << 0 << Lines{2, 4}
-        << "column 7 holds a zero character";
+        << Header + "1,1,ab" + '\0' + "cd\r\n1,2,x\r\n1,3," + '\0' + "\r\n"
+        << 0 << Lines{2, 4} << "column 7 holds a zero character";
     QTest::newRow("zero character in a GBK file")
         << QByteArray("set,slot,text\n1,1,") + rd::store::toGbk(QStringLiteral("好")) + '\0' + "\n"
         << 0 << Lines{2} << "column 6 holds a zero character";
@@ -277,14 +277,13 @@ void TestExchange::encodings() {
 void TestExchange::spreadsheetProofFields_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("field");
-    const auto constant = [](const char* t) { return QStringLiteral("\"=\"\"%1\"\"\"").arg(t); };
-    for (const char* t :
-         {"00123456", "13800138000123456789", "=1+1", "=_=", "1/2", "+86 138", "-5元", "12:30",
-          "TRUE", "false", "50%", "99.9%", "1e5", "(123)", "$5", "12.30", "1:2:3", "9:00 AM",
-          "Jan 2", "1-2", "10-20", "2024.1.2", "1月2日", "2024年1月2日", "１２３", "@SUM(1)",
-          "-abc", "  42  "})
-        QTest::newRow(t) << QString::fromUtf8(t) << constant(t);
-    QTest::newRow("￥5") << QStringLiteral("￥5") << constant("￥5");
+    const QStringList misread =
+        QStringLiteral("00123456|13800138000123456789|=1+1|=_=|1/2|+86 138|-5元|12:30|TRUE|"
+                       "false|50%|99.9%|1e5|(123)|$5|￥5|12.30|1:2:3|9:00 AM|Jan 2|1-2|10-20|"
+                       "2024.1.2|1月2日|2024年1月2日|１２３|@SUM(1)|-abc|  42  ")
+            .split(QLatin1Char('|'));
+    for (const QString& t : misread)
+        QTest::newRow(qPrintable(t)) << t << QStringLiteral("\"=\"\"%1\"\"\"").arg(t);
     QTest::newRow("formula with quotes")
         << QStringLiteral("=\"a\",b") << QStringLiteral("\"=\"\"=\"\"\"\"a\"\"\"\",b\"\"\"");
     QTest::newRow("comma") << QStringLiteral("a,b") << QStringLiteral("\"a,b\"");
@@ -299,9 +298,8 @@ void TestExchange::spreadsheetProofFields() {
     QFETCH(QString, text);
     QFETCH(QString, field);
     QCOMPARE(csvField(text), field);
-    const QByteArray file = writeCsv([&text](int set, int slot) {
-        return set == 2 && slot == 7 ? text : QString();
-    });
+    const QByteArray file =
+        writeCsv([&text](int set, int slot) { return set == 2 && slot == 7 ? text : QString(); });
     QVERIFY(file.contains("\r\n2,7," + field.toUtf8() + "\r\n"));
     // Read back exactly.
     const Parsed parsed = rd::exchange::readCsv(file);
@@ -315,8 +313,7 @@ void TestExchange::textConstantsAreRead_data() {
     QTest::newRow("not quoted for the file") << QByteArray("=\"00123456\"") << "00123456";
     QTest::newRow("quoted for the file") << QByteArray("\"=\"\"00123456\"\"\"") << "00123456";
     QTest::newRow("quote inside") << QByteArray("=\"a\"\"b\"") << "a\"b";
-    QTest::newRow("comma inside, quoted for the file")
-        << QByteArray("\"=\"\"a,b\"\"\"") << "a,b";
+    QTest::newRow("comma inside, quoted for the file") << QByteArray("\"=\"\"a,b\"\"\"") << "a,b";
     QTest::newRow("empty constant") << QByteArray("=\"\"") << "";
     QTest::newRow("Chinese") << QStringLiteral("=\"1月2日\"").toUtf8() << "1月2日";
     // Anything else that starts with = is the text as it stands.
@@ -369,7 +366,8 @@ void TestExchange::longValueIsCutBetweenCharacters() {
              qPrintable(reason));
     for (qsizetype i = 0; i < reason.size(); ++i) {
         const QChar c = reason[i];
-        const bool paired = c.isHighSurrogate() ? i + 1 < reason.size() && reason[i + 1].isLowSurrogate()
+        const bool paired = c.isHighSurrogate()
+                                ? i + 1 < reason.size() && reason[i + 1].isLowSurrogate()
                             : c.isLowSurrogate() ? i > 0 && reason[i - 1].isHighSurrogate()
                                                  : true;
         QVERIFY2(paired, qPrintable(QStringLiteral("half a character at %1").arg(i)));
@@ -380,8 +378,8 @@ void TestExchange::slotLists_data() {
     QTest::addColumn<Slots>("list");
     QTest::addColumn<QString>("text");
     QTest::newRow("one") << Slots{{2, 5}} << "set 2 slot 5";
-    QTest::newRow("runs and the library")
-        << Slots{{6, 3}, {1, 7}, {1, 2}, {1, 5}, {1, 6}} << "set 1 slots 2, 5-7; backup library slot 3";
+    QTest::newRow("runs and the library") << Slots{{6, 3}, {1, 7}, {1, 2}, {1, 5}, {1, 6}}
+                                          << "set 1 slots 2, 5-7; backup library slot 3";
     Slots twenty;
     for (int slot = 1; slot <= 20; ++slot)
         twenty.emplace_back(1, slot);
@@ -402,8 +400,7 @@ void TestExchange::slotLists() {
 
 void TestExchange::commandNamesChangedSlots() {
     TempDataDir dir;
-    QVERIFY(writeFile(dir.file("f.csv"),
-                      Header + "1,1,一\r\n1,2,二\r\n1,3,三\r\n6,9,九\r\n"));
+    QVERIFY(writeFile(dir.file("f.csv"), Header + "1,1,一\r\n1,2,二\r\n1,3,三\r\n6,9,九\r\n"));
     Captured out;
     QCOMPARE(runImport(dir.file("data/"), dir.file("f.csv"), out.console()), 0);
     QVERIFY2(out.info.join('\n').contains(
@@ -530,8 +527,9 @@ void TestExchange::unstorableCharacters() {
              qPrintable(plan.problems[0].reason));
     QCOMPARE(plan.problems[0].reason.count(QStringLiteral("U+")), 1); // each character once
     QCOMPARE(plan.problems[1].line, 3);
-    QVERIFY2(plan.problems[1].reason.contains(QStringLiteral("\"한\" (U+D55C HANGUL SYLLABLE HAN)")),
-             qPrintable(plan.problems[1].reason));
+    QVERIFY2(
+        plan.problems[1].reason.contains(QStringLiteral("\"한\" (U+D55C HANGUL SYLLABLE HAN)")),
+        qPrintable(plan.problems[1].reason));
     QVERIFY(plan.changes.empty());
 }
 

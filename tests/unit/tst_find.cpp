@@ -943,11 +943,21 @@ private slots:
         QTest::addColumn<QString>("committed");
         QTest::addColumn<QString>("preedit");
         QTest::addColumn<QString>("same"); // the typed query with the same list
-        QTest::newRow("initials") << "" << "nh" << "nh";
-        QTest::newRow("syllables with the separator shown") << "" << "ni'hao" << "nihao";
-        QTest::newRow("syllables with a blank shown") << "" << "fa huo" << "fahuo";
-        QTest::newRow("after a committed word") << "fahuo " << "kuai di" << "fahuo kuaidi";
-        QTest::newRow("Chinese shown while composing") << "" << "发货" << "发货";
+        QTest::newRow("initials") << ""
+                                  << "nh"
+                                  << "nh";
+        QTest::newRow("syllables with the separator shown") << ""
+                                                            << "ni'hao"
+                                                            << "nihao";
+        QTest::newRow("syllables with a blank shown") << ""
+                                                      << "fa huo"
+                                                      << "fahuo";
+        QTest::newRow("after a committed word") << "fahuo "
+                                                << "kuai di"
+                                                << "fahuo kuaidi";
+        QTest::newRow("Chinese shown while composing") << ""
+                                                       << "发货"
+                                                       << "发货";
     }
     void composingFilters() {
         QFETCH(QString, committed);
@@ -1016,10 +1026,10 @@ private slots:
                 QVERIFY2(label->geometry().right() <= area->width(), qPrintable(label->text()));
                 if (label->x() != 0) continue;
                 if (label->y() > labels.first()->y()) ++lines;
-                QVERIFY2(!closing.contains(label->text().front()),
-                         qPrintable(QStringLiteral("%1: a line starts with \"%2\"")
-                                        .arg(n)
-                                        .arg(label->text())));
+                QVERIFY2(
+                    !closing.contains(label->text().front()),
+                    qPrintable(
+                        QStringLiteral("%1: a line starts with \"%2\"").arg(n).arg(label->text())));
             }
             QCOMPARE(shown, QString(text).remove(QStringLiteral("×××")));
             o.window->escape();
