@@ -8,8 +8,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include <unicode/uchar.h>
-
 #include <algorithm>
 #include <cerrno>
 
@@ -45,18 +43,10 @@ QString describe(const QString& c) {
     if (cp == QChar::ReplacementCharacter)
         return QCoreApplication::translate("rd::exchange",
                                            "bytes that are neither UTF-8 nor GBK nor GB18030");
-    QString code = QStringLiteral("U+") +
-                   QStringLiteral("%1").arg(quint32(cp), 4, 16, QLatin1Char('0')).toUpper();
+    const QString code = QStringLiteral("U+") +
+                         QStringLiteral("%1").arg(quint32(cp), 4, 16, QLatin1Char('0')).toUpper();
     // A lone surrogate or a control character is named by its code alone.
     if (c[0].isSurrogate() && c.size() == 1) return code;
-    // The character's Unicode name, so that a reader whose font lacks it (an
-    // emoji on a terminal) still knows which one it is.
-    char name[128];
-    UErrorCode status = U_ZERO_ERROR;
-    const int32_t length =
-        u_charName(UChar32(cp), U_UNICODE_CHAR_NAME, name, int32_t(sizeof name), &status);
-    if (U_SUCCESS(status) && length > 0 && length < int32_t(sizeof name))
-        code += QLatin1Char(' ') + QString::fromLatin1(name, length);
     if (!c[0].isPrint() && c.size() == 1) return code;
     return QStringLiteral("\"%1\" (%2)").arg(c, code);
 }

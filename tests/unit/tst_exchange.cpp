@@ -349,7 +349,7 @@ void TestExchange::gb18030CharacterIsNamed() {
     QCOMPARE(int(plan.encoding), int(Encoding::Gb18030));
     QCOMPARE(int(plan.problems.size()), 1);
     QCOMPARE(plan.problems[0].line, 2);
-    QVERIFY2(plan.problems[0].reason.contains(QStringLiteral("\"😀\" (U+1F600 GRINNING FACE)")),
+    QVERIFY2(plan.problems[0].reason.contains(QStringLiteral("\"😀\" (U+1F600)")),
              qPrintable(plan.problems[0].reason));
     QVERIFY(!plan.problems[0].reason.contains(QChar::ReplacementCharacter));
 }
@@ -523,12 +523,12 @@ void TestExchange::unstorableCharacters() {
     const Plan plan = planImport(s, file);
     QCOMPARE(int(plan.problems.size()), 2);
     QCOMPARE(plan.problems[0].line, 2);
-    QVERIFY2(plan.problems[0].reason.contains(QStringLiteral("\"😀\" (U+1F600 GRINNING FACE)")),
+    QVERIFY2(plan.problems[0].reason.contains(QStringLiteral("\"😀\" (U+1F600)")),
              qPrintable(plan.problems[0].reason));
     QCOMPARE(plan.problems[0].reason.count(QStringLiteral("U+")), 1); // each character once
     QCOMPARE(plan.problems[1].line, 3);
     QVERIFY2(
-        plan.problems[1].reason.contains(QStringLiteral("\"한\" (U+D55C HANGUL SYLLABLE HAN)")),
+        plan.problems[1].reason.contains(QStringLiteral("\"한\" (U+D55C)")),
         qPrintable(plan.problems[1].reason));
     QVERIFY(plan.changes.empty());
 }
