@@ -527,9 +527,8 @@ void TestExchange::unstorableCharacters() {
              qPrintable(plan.problems[0].reason));
     QCOMPARE(plan.problems[0].reason.count(QStringLiteral("U+")), 1); // each character once
     QCOMPARE(plan.problems[1].line, 3);
-    QVERIFY2(
-        plan.problems[1].reason.contains(QStringLiteral("\"한\" (U+D55C)")),
-        qPrintable(plan.problems[1].reason));
+    QVERIFY2(plan.problems[1].reason.contains(QStringLiteral("\"한\" (U+D55C)")),
+             qPrintable(plan.problems[1].reason));
     QVERIFY(plan.changes.empty());
 }
 
