@@ -152,6 +152,12 @@ void TestStartup::splashTicks() {
     Harness h;
     h.prog->start();
     BlForm& bl = h.prog->bl();
+    QVERIFY(bl.TimKs->Enabled());
+    // The ticks come from here alone. The real timer stays on, so that the
+    // last tick is seen to stop it, but it would next fire a day from now:
+    // each tick lets pending events run, and on a busy machine the real one
+    // got in between.
+    bl.TimKs->SetInterval(24 * 60 * 60 * 1000);
     QVERIFY(h.prog->zQD.Loaded());
     QCOMPARE(h.prog->zQD().JD_B->geometry(), QRect(0, 93, 100, 5));
     QCOMPARE(h.prog->SplashWidth, 100);
