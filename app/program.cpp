@@ -1,7 +1,5 @@
 #include "app/program.h"
 
-#include "app/bl.h"
-#include "app/notices.h"
 #include "app/settings.h"
 #include "autotalk/tsz.h"
 #include "autotalk/tuo.h"
@@ -13,6 +11,8 @@
 #include "forms/forms.h"
 #include "integration/tray.h"
 #include "library/blb.h"
+#include "panel/bl.h"
+#include "panel/notices.h"
 
 #include <QAction>
 #include <QApplication>
@@ -181,30 +181,6 @@ void Program::buildTray() {
     tray->addEntry(QCoreApplication::translate("rd::exchange", "Import phrases…"),
                    [this] { exchange::importFromMenu(*this, exchange::dialogPrompts()); });
     tray->show(icon());
-}
-
-void Program::saveCursor() {
-    CursorPos = desk.cursorPos();
-    SavedCursorX = CursorPos.x();
-    SavedCursorY = CursorPos.y();
-}
-
-void Program::reportOwnWindowClick(int point, int x, int y, bool testSend) {
-    const QString where =
-        point == 1 ? QCoreApplication::translate("rd::Program", "The input-box point (%1, %2)")
-                   : QCoreApplication::translate("rd::Program", "The send-button point (%1, %2)");
-    const QString what =
-        testSend
-            ? QCoreApplication::translate("rd::Program", "The test send was stopped.")
-            : QCoreApplication::translate(
-                  "rd::Program", "Automatic talk was stopped; the phrase is on the clipboard.");
-    if (tellAgent)
-        tellAgent(QCoreApplication::translate(
-                      "rd::Program",
-                      "%1 lies on a Replydeck window, and clicking there would press "
-                      "Replydeck itself. %2 Move that window, or record the point "
-                      "again on the chat program.")
-                      .arg(where.arg(x).arg(y), what));
 }
 
 void Program::end(int code) {

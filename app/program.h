@@ -5,6 +5,7 @@
 #include "integration/autostart.h"
 #include "platform/desktop.h"
 #include "platform/instancelock.h"
+#include "send/sequence.h"
 #include "store/store.h"
 
 #include <QIcon>
@@ -105,18 +106,15 @@ public:
     // Open the find window as soon as the panel shows (`replydeck --find`).
     bool openFindAtStart = false;
 
-    // Shared between the windows.
+    // The slot the editor writes: CurSet 1..5 a panel set, 6 the library;
+    // CurSlot also follows the panel row under the pointer.
     std::int16_t CurSet = 0;
     std::int16_t CurSlot = 0;
-    std::int32_t RowX = 0, RowY = 0;
-    std::int32_t WaitTicks = 0, SendStep = 0;
-    QPoint CursorPos;
-    std::int32_t SavedCursorX = 0, SavedCursorY = 0;
-    std::int32_t SplashWidth = 0, SplashStep = 0;
-    std::int32_t HlpDir = 0, HlpStep = 0, HlpHeight = 0;
 
     // Target points that follow the chat window.
     follow::Follower follow{*this};
+    // Every send under way, driven by the windows' timers.
+    SendSequence sending{*this};
 
     FormRef<BlForm> bl{*this};
     FormRef<ZqdForm> zQD{*this};
@@ -148,19 +146,8 @@ public:
     // Reports a failure clearly and ends with a non-zero status.
     void fail(const QString& message);
 
-    // Reads the pointer into CursorPos and keeps it as the place an
-    // automatic click sequence puts the pointer back to.
-    void saveCursor();
-
     // The program's icon in every size drawn for it.
     static QIcon icon();
-    // An automatic click (the automatic send or the test send) at a point
-    // was stopped because it would have landed on a window of this program,
-    // pressing the program itself (on a phrase row: starting the send again,
-    // for ever). Tells the agent why (tellAgent), once the caller has stopped
-    // its timer. `point` is 1 (input box) or 2 (send button).
-    void reportOwnWindowClick(int point, int x, int y, bool testSend);
-
     // Gets a new window ready: platform hints; used by FormRef.
     void prepare(class QWidget* w);
 

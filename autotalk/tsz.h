@@ -40,16 +40,10 @@ public:
     forms::ControlArray<forms::Image> An;  // hit areas 1..4, in front of AnB
     forms::Image* ImEro1;                  // "请把十字标移出", red
     forms::Image* ImEro2;                  // the same, blue
-    forms::Timer* TimCs;                   // the test send, 500 ms a step
-    std::int32_t TestStep = 0;
+    forms::Timer* TimCs;                   // drives the test send, 500 ms a step
     std::int32_t ButtonCount = 0;
-    follow::Targets TestPoints; // the points the running test clicks
 
 private:
-    // False (the test stopped, the agent told) when the click at that point
-    // would land on a window of this program.
-    bool testClickAllowed(int point, QPoint at);
-    void finishTest();
     bool refused(const forms::Image& button, std::int32_t x, std::int32_t y) const;
     void placeMarker(std::int32_t x, std::int32_t y);
 };

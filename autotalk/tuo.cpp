@@ -45,16 +45,16 @@ void TuoForm::Tim_Timer() {
 
 void TuoForm::follow() {
     // Read afresh only when the pointer may have moved.
-    prog.CursorPos = prog.desk.followPointer();
+    const QPoint cursor = prog.desk.followPointer();
     // A pointer at rest costs nothing: nothing is computed, no request goes
     // to the display.
-    if (placedFor_ == prog.CursorPos) return;
-    placedFor_ = prog.CursorPos;
+    if (placedFor_ == cursor) return;
+    placedFor_ = cursor;
     // The pointer is in physical pixels, the window's place in logical ones:
     // on a scaled desktop the centre is a block of device pixels, and the
     // corner is chosen so the hot spot lies in it.
     const QPoint corner =
-        screens::topLeftShowingPixelAt(prog.CursorPos, QPoint(Centre, Centre), screens::current());
+        screens::topLeftShowingPixelAt(cursor, QPoint(Centre, Centre), screens::current());
     const int left = forms::pixelsToTwips(corner.x());
     const int top = forms::pixelsToTwips(corner.y());
     if (left != Left() || top != Top()) Move(left, top);
@@ -63,15 +63,17 @@ void TuoForm::follow() {
 void TuoForm::Form_MouseDown() {
     if (!Tim->Enabled()) return; // the point is already taken; the window is closing
     Tim->SetEnabled(false);
-    prog.CursorPos = prog.desk.cursorPos();
+    const QPoint cursor = prog.desk.cursorPos();
     store::Store& s = prog.store;
     std::int32_t& x = point == 1 ? s.Point1X : s.Point2X;
     std::int32_t& y = point == 1 ? s.Point1Y : s.Point2Y;
     const std::int32_t oldX = x;
-    const std::int32_t newX = prog.CursorPos.x();
-    const std::int32_t newY = prog.CursorPos.y();
-    const int posX = point == 1 ? 10 : 20;
-    const int posY = posX + 5;
+    const std::int32_t newX = cursor.x();
+    const std::int32_t newY = cursor.y();
+    const store::MouseField posX =
+        point == 1 ? store::MouseField::Point1X : store::MouseField::Point2X;
+    const store::MouseField posY =
+        point == 1 ? store::MouseField::Point1Y : store::MouseField::Point2Y;
 
     store::Error err;
     bool kept = s.writeMouseField(posX, newX, &err);
@@ -86,11 +88,11 @@ void TuoForm::Form_MouseDown() {
     y = newY;
     // The window under the cross (below this program's own windows) is the
     // chat window the point is followed on.
-    const QString hint = prog.follow.remember(point, prog.CursorPos);
+    const QString hint = prog.follow.remember(point, cursor);
     if (kept) {
         ImTs->show();
         TimEnd->SetEnabled(true);
-        if (!hint.isEmpty()) prog.showHint(prog.CursorPos, hint);
+        if (!hint.isEmpty()) prog.showHint(cursor, hint);
         return;
     }
     // No "ok" for a point that will be lost at exit; it still serves this run.

@@ -1,8 +1,8 @@
 #include "autotalk/zhlp.h"
 
-#include "app/bl.h"
 #include "autotalk/tsz.h"
 #include "library/blb.h"
+#include "panel/bl.h"
 
 namespace rd {
 
@@ -127,7 +127,7 @@ void ZHlpForm::An_MouseDown(int k) {
 
 void ZHlpForm::storeMode() {
     store::Error err;
-    if (prog.store.writeMouseField(30, prog.store.SendMode, &err)) return;
+    if (prog.store.writeMouseField(store::MouseField::SendMode, prog.store.SendMode, &err)) return;
     // The mode is already in effect; only its keeping failed, and the agent
     // must not believe the next start will remember it.
     const QString message = prog.store.SendMode == 2

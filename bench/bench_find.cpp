@@ -2,10 +2,10 @@
 // thread), one keystroke's search over the 250 phrases and over 25,000
 // generated ones, opening the window (headless: from the hotkey's handler to
 // a shown window), and the memory the feature adds.
-#include "app/bl.h"
 #include "find/finder.h"
 #include "find/findform.h"
 #include "find/search.h"
+#include "panel/bl.h"
 #include "support/harness.h"
 
 #include <QApplication>
@@ -103,8 +103,8 @@ int main(int argc, char** argv) {
         for (const auto& p : finder.phrases())
             seen << p.text;
         int n = 0;
-        for (int set = 1; set <= 6; ++set)
-            for (int slot = 1; slot <= (set == 6 ? 100 : 30); ++slot) {
+        for (int set = 1; set <= store::LibrarySet; ++set)
+            for (int slot = 1; slot <= store::slotCount(set); ++slot) {
                 QString& field = h.prog->store.table(set)[slot];
                 if (!store::shown(field).isEmpty()) continue;
                 const QString& base = seen[n % seen.size()];

@@ -2,9 +2,9 @@
 // window at start-up (200 labels, the grid, the file load), a save round
 // trip (write, flush, read back, refresh), and the cost of hovering over the
 // list. Prints the figures; exits non-zero when a target is missed.
-#include "app/bl.h"
 #include "editor/ed.h"
 #include "library/blb.h"
+#include "panel/bl.h"
 #include "support/harness.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 // Main panel costs: showing a set (AnKs, the 30 rows laid out and filled,
 // the window shape rebuilt) and the processor time the panel takes while it
 // animates with the pointer resting on a set button.
-#include "app/bl.h"
+#include "panel/bl.h"
 #include "support/harness.h"
 
 #include <QApplication>
@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
     h.startToPanel();
     BlForm& bl = h.prog->bl();
     // Long phrases in set 5 make the widest rows and the largest shape.
-    for (int k = 1; k <= 30; ++k)
+    for (int k = 1; k <= store::SetSlots; ++k)
         h.prog->store.PhraseSet5[k] = store::field(QString(40 + k, QChar(0x8BDD)));
 
     // Idle cost: the list open, the pointer on set button 3, so both the edit

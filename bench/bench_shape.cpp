@@ -1,5 +1,5 @@
 // Cost of rebuilding the panel's shape from what it shows.
-#include "app/bl.h"
+#include "panel/bl.h"
 #include "support/harness.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "editor/ed.h"
 
-#include "app/bl.h"
 #include "library/blb.h"
+#include "panel/bl.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -14,10 +14,10 @@ constexpr int EditorHeightTw = 2100; // 140 pixels
 constexpr int MaxTyped = 500;
 
 bool panelSlot(int set, int slot) {
-    return set >= 1 && set <= 5 && slot >= 1 && slot <= 30;
+    return set >= 1 && set <= store::PanelSets && slot >= 1 && slot <= store::SetSlots;
 }
 bool librarySlot(int set, int slot) {
-    return set == 6 && slot >= 1 && slot <= 100;
+    return set == store::LibrarySet && slot >= 1 && slot <= store::LibrarySlots;
 }
 } // namespace
 
@@ -54,18 +54,21 @@ void EdForm::Form_Load() {
     LCount->Move(136, 123, 42, 12);
     LCount->SetAlignment(forms::Label::Align::Center);
     showCount();
-    prog.bl().SetEnabled(false);
 }
 
-void EdForm::Open(Program& prog, int leftTw, int topTw, const QString& text) {
+void EdForm::Open(Program& prog, int set, int slot, int leftTw, int topTw, const QString& text) {
+    prog.CurSet = std::int16_t(set);
+    prog.CurSlot = std::int16_t(slot);
     // Placed and filled before it is shown, so it never flashes at 0, 0.
     EdForm& ed = prog.ED();
+    ed.set_ = set;
+    ed.slot_ = slot;
     ed.Move(leftTw, topTw, EditorWidthTw, EditorHeightTw);
     ed.Text2->SetText(text);
     prog.ED.Show();
     ed.takeKeyboard();
-    prog.bl().TimHD->SetEnabled(false);
-    if (BlBForm* library = prog.blB.get()) library->SetEnabled(false);
+    prog.bl().editorOpen(true);
+    if (BlBForm* library = prog.blB.get()) library->editorOpen(true);
 }
 
 void EdForm::takeKeyboard() {
@@ -116,8 +119,8 @@ void EdForm::ImCun_MouseMove() {
 }
 
 void EdForm::ImCun_MouseDown() {
-    const int set = prog.CurSet;
-    const int slot = prog.CurSlot;
+    const int set = set_;
+    const int slot = slot_;
     const bool toPanel = panelSlot(set, slot);
     const bool toLibrary = librarySlot(set, slot);
 
@@ -142,23 +145,18 @@ void EdForm::ImCun_MouseDown() {
         }
     }
 
-    BlForm& bl = prog.bl();
+    // The row shows what the file gave back, not what was typed.
     if (toPanel) {
-        // The row shows what the file gave back, not what was typed.
-        bl.L1(slot).SetCaption(store::shown(prog.store.table(set)[slot]));
-        bl.AnKs(set);
+        prog.bl().showNewText(set);
     } else if (toLibrary) {
-        if (BlBForm* library = prog.blB.get())
-            library->L1(slot).SetCaption(store::shown(prog.store.PhraseBackup[slot]));
+        if (BlBForm* library = prog.blB.get()) library->showNewText(slot);
     }
     leave();
 }
 
 void EdForm::leave() {
-    BlForm& bl = prog.bl();
-    bl.SetEnabled(true);
-    bl.TimHD->SetEnabled(true);
-    if (BlBForm* library = prog.blB.get()) library->SetEnabled(true);
+    prog.bl().editorOpen(false);
+    if (BlBForm* library = prog.blB.get()) library->editorOpen(false);
     prog.ED.Unload();
 }
 

@@ -8,8 +8,9 @@
 namespace rd {
 
 // The phrase editor: one text box, a count of the field's characters used,
-// and a save picture. It edits the slot named by CurSet (1..5 a panel set, 6
-// the library) and CurSlot; saving closes it. After a save that failed, the
+// and a save picture. It edits the slot it was opened on (set 1..5 a panel
+// set, 6 the library), which CurSet and CurSlot name while it is open;
+// saving closes it. After a save that failed, the
 // window's close (or Esc) leaves it too, once the agent agreed to discard
 // the text (it can go to the clipboard first).
 class EdForm final : public forms::Form {
@@ -29,10 +30,11 @@ public:
     void ImCun_MouseMove();
     void ImCun_MouseDown();
 
-    // Opens the editor at the given place (twips) with the slot's text, once
-    // the opener has set CurSet and CurSlot: the keyboard goes to the text
-    // box, the panel's edit icon stops and the library ignores the mouse.
-    static void Open(Program& prog, int leftTw, int topTw, const QString& text);
+    // Opens the editor on a slot at the given place (twips) with the slot's
+    // text: CurSet and CurSlot name the slot, the keyboard goes to the text
+    // box, the panel's edit icon stops and the panel and the library ignore
+    // the mouse.
+    static void Open(Program& prog, int set, int slot, int leftTw, int topTw, const QString& text);
 
     // Gives the keyboard to the text box.
     void takeKeyboard();
@@ -53,6 +55,8 @@ private:
     // editor unloaded.
     void leave();
     bool saveFailed_ = false;
+    int set_ = 0;
+    int slot_ = 0;
 };
 
 } // namespace rd

@@ -352,9 +352,7 @@ QString csvField(const QString& text) {
 }
 
 int slotCount(int set) {
-    if (set >= 1 && set <= 5) return 30;
-    if (set == LibrarySet) return 100;
-    return 0;
+    return store::slotCount(set);
 }
 
 QByteArray writeCsv(const std::function<QString(int, int)>& text) {

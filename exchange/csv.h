@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/store.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -11,8 +13,9 @@
 // set 6 is the backup library.
 namespace rd::exchange {
 
-constexpr int LibrarySet = 6;
-constexpr int SlotRows = 5 * 30 + 100; // data rows of a full export
+using store::LibrarySet;
+// Data rows of a full export.
+constexpr int SlotRows = store::PanelSets * store::SetSlots + store::LibrarySlots;
 
 // Slots of a set: 30 for sets 1..5, 100 for the library, 0 for anything else.
 int slotCount(int set);

@@ -1,10 +1,10 @@
 #include "exchange/inprogram.h"
 
-#include "app/bl.h"
 #include "app/program.h"
 #include "exchange/cli.h"
 #include "exchange/exchange.h"
 #include "library/blb.h"
+#include "panel/bl.h"
 #include "store/fileio.h"
 
 #include <QCoreApplication>
@@ -20,28 +20,19 @@ namespace rd::exchange {
 
 namespace {
 
-// Shows the new texts: the library's rows directly, the panel's list laid
-// out again when it shows a set that changed. The editor may be open, so
-// the slot it will save stays what it was.
+// Shows the new texts in the library's rows and in the panel's list when it
+// shows a set that changed.
 void showSlots(Program& prog, const std::vector<std::pair<int, int>>& written) {
     std::set<int> sets;
+    BlBForm* library = prog.blB.get();
     for (const auto& [set, slot] : written) {
         sets.insert(set);
-        if (set == LibrarySet) {
-            if (BlBForm* library = prog.blB.get())
-                library->L1(slot).SetCaption(store::shown(prog.store.PhraseBackup[slot]));
-        }
+        if (set == LibrarySet && library) library->showNewText(slot);
     }
     BlForm* panel = prog.bl.get();
     if (!panel || prog.ended) return;
-    for (int n = 1; n <= 5; ++n) {
-        if (panel->SetOpen[std::size_t(n)] != 1 || !sets.count(n)) continue;
-        const auto set = prog.CurSet;
-        const auto slot = prog.CurSlot;
-        panel->AnKs(n);
-        prog.CurSet = set;
-        prog.CurSlot = slot;
-    }
+    for (int n : sets)
+        panel->showNewText(n);
 }
 
 QByteArray readChosen(const QString& path, QString* why) {

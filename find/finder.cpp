@@ -1,9 +1,9 @@
 #include "find/finder.h"
 
-#include "app/bl.h"
-#include "app/notices.h"
 #include "app/program.h"
 #include "find/findform.h"
+#include "panel/bl.h"
+#include "panel/notices.h"
 #include "screens/screens.h"
 
 #include <QElapsedTimer>
@@ -16,7 +16,6 @@ namespace rd::find {
 
 namespace {
 constexpr int FocusPollMs = 20;
-constexpr int FocusWaitTicks = 100; // 2 s
 constexpr int SaveDelayMs = 1000;
 const QString DefaultHotkey = QStringLiteral("Ctrl+Alt+Space");
 constexpr int BadgeWidthPx = 20;
@@ -25,8 +24,8 @@ constexpr int BadgeMarginPx = 4;
 // The texts of every slot that holds a phrase, as the rows show them.
 template <class Visit> void eachPhrase(const store::Store& s, Visit visit) {
     auto& store = const_cast<store::Store&>(s);
-    for (int set = 1; set <= 6; ++set) {
-        const int last = set == 6 ? 100 : 30;
+    for (int set = 1; set <= store::LibrarySet; ++set) {
+        const int last = store::slotCount(set);
         const store::PhraseTable& table = store.table(set);
         for (int slot = 1; slot <= last; ++slot) {
             const QString text = store::shown(table[slot]);
@@ -185,7 +184,8 @@ void Finder::open() {
         prog.desk.activateWindow(window_->winId());
         return;
     }
-    focusTimer.stop(); // a paste still waiting for the focus is given up
+    // A paste still waiting for the focus is given up.
+    if (prog.sending.state() == SendSequence::State::PastingOnFocus) prog.sending.stop();
     previous_ = prog.desk.focusedWindow();
     phrases();
     window_->present(prog.desk.cursorPos());
@@ -205,14 +205,12 @@ void Finder::send(const QString& text, const QString& phrase) {
         // No click to wait for: the agent was typing in that window. A panel
         // send still waiting for a click would paste this phrase a second
         // time there, so that wait ends.
-        bl.TimIF->SetEnabled(false);
+        prog.sending.endWaitingPaste();
         prog.desk.clipboardClear();
         prog.desk.clipboardSetText(text);
         showBadge(target);
         counted(phrase);
-        focusTarget_ = target;
-        focusTicks_ = 0;
-        if (target) focusTimer.start();
+        prog.sending.pasteOnFocus(target, &focusTimer);
         return;
     }
     // The automatic send (and a copy alone for any other mode) is the panel's.
@@ -234,21 +232,11 @@ QPoint Finder::badgePlace(quint64 window) {
 
 void Finder::showBadge(quint64 window) {
     const QPoint at = badgePlace(window);
-    OkForm& badge = prog.ok();
-    badge.Move(forms::pixelsToTwips(at.x()), forms::pixelsToTwips(at.y()));
-    prog.ok.Show();
-    badge.Tim->SetEnabled(true);
+    prog.ok().Flash(forms::pixelsToTwips(at.x()), forms::pixelsToTwips(at.y()));
 }
 
 void Finder::focusTick() {
-    if (prog.desk.focusIn(focusTarget_)) {
-        focusTimer.stop();
-        prog.desk.sendCtrlV();
-        return;
-    }
-    // The window went away or never took the focus back: the phrase stays on
-    // the clipboard for a paste by hand.
-    if (++focusTicks_ >= FocusWaitTicks) focusTimer.stop();
+    prog.sending.focusTick();
 }
 
 void Finder::counted(const QString& text) {
@@ -259,10 +247,7 @@ void Finder::counted(const QString& text) {
 void Finder::saveTick() {
     // Not while a send goes on (its clicks and paste come on timer ticks,
     // which a slow disk's flush would hold up): a second later instead.
-    const BlForm* bl = prog.bl.get();
-    if (!stopped_ &&
-        ((bl && (bl->Tim2->Enabled() || bl->TimIF->Enabled() || bl->Tim1->Enabled())) ||
-         focusTimer.isActive())) {
+    if (!stopped_ && prog.sending.busy()) {
         saveTimer.start();
         return;
     }

@@ -60,8 +60,8 @@ public:
     // The window that had the focus when the find window opened.
     quint64 previousFocus() const { return previous_; }
 
-    // Send mode 1: every 20 ms until the window that had the focus has it
-    // again (then Ctrl+V), for at most 2 s.
+    // Send mode 1: drives the paste once the window that had the focus has
+    // it again, polled every 20 ms for at most 2 s.
     QTimer focusTimer;
     void focusTick();
     // Counts are stored at most once a second, never while a send goes on.
@@ -105,8 +105,6 @@ private:
     double pinyinMs_ = -1;
     std::vector<Phrase> phrases_;
     quint64 previous_ = 0;
-    quint64 focusTarget_ = 0;
-    int focusTicks_ = 0;
     bool openWhenShown_ = false;
     bool stopped_ = false;
 };

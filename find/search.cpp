@@ -1,5 +1,7 @@
 #include "find/search.h"
 
+#include "store/store.h"
+
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -90,8 +92,8 @@ Match matchTyped(const Phrase& p, const QString& word, const Typed& t, bool* eve
 } // namespace
 
 QString place(int set, int slot) {
-    return set == 6 ? QStringLiteral("备-%1").arg(slot)
-                    : QStringLiteral("%1-%2").arg(set).arg(slot);
+    return set == store::LibrarySet ? QStringLiteral("备-%1").arg(slot)
+                                    : QStringLiteral("%1-%2").arg(set).arg(slot);
 }
 
 Match matchWord(const Phrase& p, const QString& word, bool* everyday) {

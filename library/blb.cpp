@@ -1,13 +1,15 @@
 #include "library/blb.h"
 
-#include "app/bl.h"
 #include "editor/ed.h"
 #include "library/helpslide.h"
+#include "panel/bl.h"
 
 namespace rd {
 
+using forms::TwipsPerPixel;
+
 namespace {
-constexpr int Rows = 100;
+constexpr int Rows = store::LibrarySlots;
 constexpr int RowPitch = 14;
 constexpr int ViewportHeight = 406;
 constexpr int ListHeight = 1401;
@@ -198,16 +200,16 @@ void BlBForm::An_MouseMove(int k) {
 
 void BlBForm::L1_MouseDown(int k) {
     // The badge lands on the clicked row where the row is now on the screen.
-    const int scrolled = 15 * VScroll1->Value();
-    prog.bl().SendPhrase(L1(k).Caption(), Left() + 45, Top() + 15 * L1(k).Top() + 270 - scrolled);
+    const int scrolled = TwipsPerPixel * VScroll1->Value();
+    prog.bl().SendPhrase(L1(k).Caption(), Left() + 45,
+                         Top() + TwipsPerPixel * L1(k).Top() + 270 - scrolled);
 }
 
 void BlBForm::LB_MouseDown(int k) {
-    prog.CurSet = 6;
-    prog.CurSlot = std::int16_t(k);
     // The editor opens over the next row, wherever the list is scrolled to.
-    const int scrolled = 15 * VScroll1->Value();
-    EdForm::Open(prog, Left() + 75, Top() + 15 * L1(k).Top() + 495 - scrolled, L1(k).Caption());
+    const int scrolled = TwipsPerPixel * VScroll1->Value();
+    EdForm::Open(prog, store::LibrarySet, k, Left() + 75,
+                 Top() + TwipsPerPixel * L1(k).Top() + 495 - scrolled, L1(k).Caption());
 }
 
 void BlBForm::An_MouseDown(int k) {
@@ -231,6 +233,14 @@ void BlBForm::PicHlp_Click() {
 
 void BlBForm::TimHlp_Timer() {
     HlpTick(*this);
+}
+
+void BlBForm::showNewText(int k) {
+    L1(k).SetCaption(store::shown(prog.store.PhraseBackup[k]));
+}
+
+void BlBForm::editorOpen(bool open) {
+    SetEnabled(!open);
 }
 
 } // namespace rd

@@ -33,6 +33,8 @@ public:
     forms::ControlArray<forms::Image> An;  // title button hit areas: 1 help, 2 exit
 
     std::int32_t ButtonCount = 0;
+    // The help slide: 1 in, 2 out; the next step (1..10); the panel's height.
+    std::int32_t HlpDir = 0, HlpStep = 0, HlpHeight = 0;
 
     // Building
     void Form_Load() override;
@@ -61,6 +63,12 @@ public:
     void Form_MouseDown() override;
     void PicHlp_Click();
     void TimHlp_Timer();
+
+    // What other windows ask of the library.
+    // Its phrase in slot k changed in the store: the row shows the new text.
+    void showNewText(int k);
+    // While the editor is open the library takes no mouse.
+    void editorOpen(bool open);
 
 private:
     bool loaded_ = false;

@@ -11,47 +11,44 @@ constexpr int Steps = 10;
 } // namespace
 
 void HlpToggle(BlBForm& w) {
-    Program& p = w.prog;
     if (!w.PicHlp->Visible()) {
-        p.HlpDir = SlideIn;
-        p.HlpStep = 1;
+        w.HlpDir = SlideIn;
+        w.HlpStep = 1;
         w.TimHlp->SetEnabled(true);
     } else {
-        p.HlpDir = SlideOut;
-        p.HlpStep = 1;
+        w.HlpDir = SlideOut;
+        w.HlpStep = 1;
         w.TimHlp->SetEnabled(true);
     }
 }
 
 void HlpClose(BlBForm& w) {
-    Program& p = w.prog;
-    p.HlpStep = 1;
-    p.HlpDir = SlideOut;
+    w.HlpStep = 1;
+    w.HlpDir = SlideOut;
     w.TimHlp->SetEnabled(true);
 }
 
 void HlpTick(BlBForm& w) {
-    Program& p = w.prog;
     forms::PictureBox& panel = *w.PicHlp;
-    if (p.HlpDir != SlideIn && p.HlpDir != SlideOut) return;
+    if (w.HlpDir != SlideIn && w.HlpDir != SlideOut) return;
 
-    if (p.HlpStep >= 1 && p.HlpStep <= Steps) {
-        if (p.HlpStep == 1) {
+    if (w.HlpStep >= 1 && w.HlpStep <= Steps) {
+        if (w.HlpStep == 1) {
             // Measured at the start of every slide, so a panel of another
             // height still takes exactly ten steps.
-            p.HlpHeight = store::roundEven(panel.Height());
-            panel.SetTopF(p.HlpDir == SlideIn ? -p.HlpHeight : 0.0);
+            w.HlpHeight = store::roundEven(panel.Height());
+            panel.SetTopF(w.HlpDir == SlideIn ? -w.HlpHeight : 0.0);
             panel.show();
         }
         // The first move comes in the same tick as the set-up, so the panel
         // is never drawn at its starting place.
-        const double step = p.HlpHeight / 10.0;
-        panel.SetTopF(p.HlpDir == SlideIn ? panel.TopF() + step : panel.TopF() - step);
+        const double step = w.HlpHeight / 10.0;
+        panel.SetTopF(w.HlpDir == SlideIn ? panel.TopF() + step : panel.TopF() - step);
     }
-    ++p.HlpStep;
-    if (p.HlpStep >= Steps + 1) {
+    ++w.HlpStep;
+    if (w.HlpStep >= Steps + 1) {
         w.TimHlp->SetEnabled(false);
-        if (p.HlpDir == SlideOut) panel.hide();
+        if (w.HlpDir == SlideOut) panel.hide();
     }
 }
 

@@ -5,8 +5,8 @@ namespace rd {
 class BlBForm;
 
 // The help panel's slide: ten 20 ms steps of a tenth of the panel's height.
-// The state lives in the program (HlpDir, HlpStep, HlpHeight); the window
-// gives its PicHlp and TimHlp.
+// The window keeps the slide's state (HlpDir, HlpStep, HlpHeight) beside its
+// PicHlp and TimHlp.
 
 // Slides the panel in when it is hidden, out when it is shown.
 void HlpToggle(BlBForm& w);

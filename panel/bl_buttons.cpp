@@ -1,11 +1,11 @@
 // The panel's picture buttons, the hover marks, the animation tick and the
 // drag by the panel's face.
-#include "app/bl.h"
+#include "panel/bl.h"
 
 namespace rd {
 
 namespace {
-constexpr int RowCount = 30;
+constexpr int RowCount = store::SetSlots;
 constexpr int EditFrames = 5;
 constexpr int EyeFrames = 10;
 } // namespace

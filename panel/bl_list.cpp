@@ -1,13 +1,14 @@
 // The phrase list of the main panel: which set is shown, the row layout and
 // the row hover.
-#include "app/bl.h"
+#include "panel/bl.h"
 
 #include "autotalk/zhlp.h"
+#include "editor/ed.h"
 
 namespace rd {
 
 namespace {
-constexpr int RowCount = 30;
+constexpr int RowCount = store::SetSlots;
 constexpr int ListLeft = 96; // left edge of the bars
 constexpr int ListTop = 2;   // top of the first row's text
 constexpr int RowPitch = 16; // one bar image high
@@ -16,7 +17,7 @@ constexpr int BarPastText = 22;
 constexpr int EmptyBarWidth = 15; // the mark alone
 
 bool isPanelSet(int n) {
-    return n >= 1 && n <= 5;
+    return n >= 1 && n <= store::PanelSets;
 }
 } // namespace
 
@@ -32,7 +33,7 @@ void BlForm::An_Down(int k) {
         // AnKs lets pending events run, and another set button handled there
         // clears our flag with the others; the set shown now is ours, so the
         // flags must say so or this button would not roll the list up.
-        for (int j = 1; j <= 5; ++j)
+        for (int j = 1; j <= store::PanelSets; ++j)
             SetOpen[j] = j == k ? 1 : 0;
         return;
     }
@@ -59,21 +60,21 @@ void BlForm::AnKs(int n) {
         forms::DoEvents();
         prog.CurSet = static_cast<std::int16_t>(n);
     }
-    prog.RowX = ListLeft;
-    prog.RowY = ListTop;
+    const int rowX = ListLeft;
+    int rowY = ListTop;
     for (int k = 1; k <= RowCount; ++k) {
         forms::Label& text = L1(k);
         text.show();
         // Row labels size themselves to their text from start-up on and a new
         // caption refits them, so only the place is set here: measuring the
         // same text twice per row is most of what switching sets costs.
-        text.Move(prog.RowX + TextIndent, prog.RowY);
+        text.Move(rowX + TextIndent, rowY);
         text.SetBackStyle(0);
         text.ZOrder();
 
         forms::Image& bar = ImB(k);
         bar.show();
-        bar.Move(prog.RowX, prog.RowY - 2);
+        bar.Move(rowX, rowY - 2);
 
         if (panelSet) {
             // The label keeps its full text width even where the panel's
@@ -83,7 +84,7 @@ void BlForm::AnKs(int n) {
                 text.Caption().isEmpty() ? EmptyBarWidth : text.Width() + BarPastText;
             bar.Move(bar.Left(), bar.Top(), barWidth, bar.Height());
         }
-        prog.RowY += RowPitch;
+        rowY += RowPitch;
     }
     ImHD->hide();
 }
@@ -95,7 +96,7 @@ void BlForm::BlOff() {
         ImB(k).hide();
     }
     ImHD->hide();
-    for (int j = 1; j <= 5; ++j)
+    for (int j = 1; j <= store::PanelSets; ++j)
         SetOpen[j] = 0;
 }
 
@@ -129,6 +130,34 @@ void BlForm::ImHD_MouseMove() {
     if (prog.CurSlot < 1 || prog.CurSlot > RowCount) return;
     ImHD->SetToolTipText(L1(prog.CurSlot).Caption().isEmpty() ? QStringLiteral("添加")
                                                               : QStringLiteral("修改"));
+}
+
+void BlForm::ImHD_MouseDown() {
+    int shown = 0;
+    for (int k = 1; k <= store::PanelSets; ++k)
+        if (SetOpen[std::size_t(k)] == 1) shown = k;
+    // With no set shown there is no row to edit; a CurSet left at the library
+    // must never turn a panel row into a library edit.
+    if (shown == 0 || prog.CurSlot < 1 || prog.CurSlot > RowCount) return;
+    // 20 pixels right of the panel's edge, 16 below the top of the icon.
+    EdForm::Open(prog, shown, prog.CurSlot, Left() + 300,
+                 Top() + ImHD->Top() * forms::TwipsPerPixel + 240, L1(prog.CurSlot).Caption());
+}
+
+void BlForm::showNewText(int n) {
+    if (!isPanelSet(n) || SetOpen[std::size_t(n)] != 1) return;
+    // AnKs names the set it shows as the one to edit; the editor may be open
+    // on another slot.
+    const auto set = prog.CurSet;
+    const auto slot = prog.CurSlot;
+    AnKs(n);
+    prog.CurSet = set;
+    prog.CurSlot = slot;
+}
+
+void BlForm::editorOpen(bool open) {
+    SetEnabled(!open);
+    TimHD->SetEnabled(!open);
 }
 
 } // namespace rd

@@ -138,8 +138,6 @@ constexpr Default Set5[] = {
     {29, u"开户银行: 示例银行虚构市北路支行  银行帐号: 0000 5555 6666 7777 888 帐 户 名: 王示例"},
 };
 
-constexpr int SetSlots = 30;
-
 // Every slot is blanked first, so the result never depends on what the
 // table held before; index 0 and the slots past 30 are left alone.
 void fill(PhraseTable& table, std::span<const Default> defaults) {

@@ -57,23 +57,21 @@ std::int32_t numberAt(const QByteArray& data, qsizetype offset) {
     return qFromLittleEndian<std::int32_t>(bytes);
 }
 
-constexpr int SetSlots = 30;
-constexpr int BackupSlots = 100;
 const QString MouseFile = QStringLiteral("Mouse.dat");
 const QString TopFile = QStringLiteral("Top.dat");
 constexpr qsizetype MouseSize = 33;
 
-struct MouseField {
-    int position;
+struct MouseVariable {
+    MouseField field;
     std::int32_t Store::*variable;
     std::int32_t initial;
 };
-constexpr std::array<MouseField, 5> MouseFields{{
-    {10, &Store::Point1X, 500},
-    {15, &Store::Point1Y, 600},
-    {20, &Store::Point2X, 600},
-    {25, &Store::Point2Y, 600},
-    {30, &Store::SendMode, 1},
+constexpr std::array<MouseVariable, 5> MouseFields{{
+    {MouseField::Point1X, &Store::Point1X, 500},
+    {MouseField::Point1Y, &Store::Point1Y, 600},
+    {MouseField::Point2X, &Store::Point2X, 600},
+    {MouseField::Point2Y, &Store::Point2Y, 600},
+    {MouseField::SendMode, &Store::SendMode, 1},
 }};
 
 // A new phrase file: zeros before slot 1, then each slot's region, the same
@@ -118,7 +116,7 @@ bool readSlots(Store& store, int n, int count, bool skipFailures, Error* err) {
 }
 
 int toTwips(qint64 pixels) {
-    return int(std::clamp<qint64>(pixels * 15, std::numeric_limits<int>::min(),
+    return int(std::clamp<qint64>(pixels * TwipsPerPixel, std::numeric_limits<int>::min(),
                                   std::numeric_limits<int>::max()));
 }
 
@@ -247,7 +245,7 @@ void Store::ShuTop() {
             if (io::danglingLink(DataFile, QStringLiteral("read"), &err)) throw Failure(err);
         }
         io::removeLeftovers(DataDir);
-        for (int n = 1; n <= 5; ++n) {
+        for (int n = 1; n <= PanelSets; ++n) {
             DataFile = DataDir + fileName(n);
             if (!io::exists(DataFile)) {
                 fillDefaults(*this, n);
@@ -269,22 +267,23 @@ void Store::loadMouse() {
     DataFile = DataDir + MouseFile;
     if (!io::exists(DataFile)) {
         QByteArray content(MouseSize, '\0');
-        for (const MouseField& f : MouseFields)
-            content.replace(f.position - 1, 4, le32(f.initial));
+        for (const MouseVariable& f : MouseFields)
+            content.replace(int(f.field) - 1, 4, le32(f.initial));
         if (!io::createFile(DataFile, content, &err)) throw Failure(err);
     }
     io::Reader file;
     QByteArray data;
     if (!file.open(DataFile, &err) || !file.readAt(0, MouseSize, &data, &err)) throw Failure(err);
-    for (const MouseField& f : MouseFields)
-        this->*f.variable = numberAt(data, f.position - 1);
+    for (const MouseVariable& f : MouseFields)
+        this->*f.variable = numberAt(data, int(f.field) - 1);
 }
 
 Store::Position Store::JiYiKs(int leftTw, int topTw, const std::function<bool(QPoint)>& keep) {
     Error err;
     DataFile = DataDir + TopFile;
     if (!io::exists(DataFile)) {
-        const QByteArray content = le32(roundEven(leftTw / 15.0)) + le32(roundEven(topTw / 15.0));
+        const QByteArray content = le32(roundEven(leftTw / double(TwipsPerPixel))) +
+                                   le32(roundEven(topTw / double(TwipsPerPixel)));
         if (!io::createFile(DataFile, content, &err)) throw Failure(err);
     }
     io::Reader file;
@@ -299,22 +298,24 @@ Store::Position Store::JiYiKs(int leftTw, int topTw, const std::function<bool(QP
 
 bool Store::JiYiClose(int leftTw, int topTw, Error* err) {
     DataFile = DataDir + TopFile;
-    return io::writeAt(DataFile, 0, le32(roundEven(leftTw / 15.0)) + le32(roundEven(topTw / 15.0)),
+    return io::writeAt(DataFile, 0,
+                       le32(roundEven(leftTw / double(TwipsPerPixel))) +
+                           le32(roundEven(topTw / double(TwipsPerPixel))),
                        err);
 }
 
 bool Store::loadBackup(Error* err) {
-    DataFile = DataDir + fileName(6);
+    DataFile = DataDir + fileName(LibrarySet);
     if (!io::exists(DataFile)) {
         PhraseTable seeded(PhraseBackup.last());
         seeded[1] = field(QStringLiteral("添加语句-1"));
         seeded[2] = field(QStringLiteral("添加语句-2"));
         seeded[3] = field(QStringLiteral("添加语句-3"));
-        if (!io::createFile(DataFile, seededFile(seeded, BackupSlots), err)) return false;
+        if (!io::createFile(DataFile, seededFile(seeded, LibrarySlots), err)) return false;
     }
     // A slot that fails to read keeps what it held; a file that cannot be
     // opened at all is reported, never shown as an empty library.
-    if (!readSlots(*this, 6, BackupSlots, true, err)) return false;
+    if (!readSlots(*this, LibrarySet, LibrarySlots, true, err)) return false;
     BackupRead = true;
     return true;
 }
@@ -348,11 +349,11 @@ bool Store::saveSlot(int n, int k, const QString& text, Error* err) {
     return true;
 }
 
-bool Store::writeMouseField(int position, std::int32_t value, Error* err) {
-    for (const MouseField& f : MouseFields) {
-        if (f.position != position) continue;
+bool Store::writeMouseField(MouseField field, std::int32_t value, Error* err) {
+    for (const MouseVariable& f : MouseFields) {
+        if (f.field != field) continue;
         DataFile = DataDir + MouseFile;
-        if (!io::writeAt(DataFile, position - 1, le32(value), err)) return false;
+        if (!io::writeAt(DataFile, int(field) - 1, le32(value), err)) return false;
         this->*f.variable = value;
         return true;
     }

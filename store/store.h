@@ -31,6 +31,24 @@ public:
     Error error;
 };
 
+// The sets: 1..5 the panel's, 6 the backup library ("Data1.dat" .. "Data6.dat").
+constexpr int PanelSets = 5;
+constexpr int SetSlots = 30; // slots of a panel set
+constexpr int LibrarySet = 6;
+constexpr int LibrarySlots = 100;
+// Slots of set n: 30 for a panel set, 100 for the library, 0 for anything else.
+constexpr int slotCount(int n) {
+    return n >= 1 && n <= PanelSets ? SetSlots : n == LibrarySet ? LibrarySlots : 0;
+}
+
+// A window's position and size are twips, always 15 to a pixel; "Top.dat"
+// keeps the panel's place in pixels.
+constexpr int TwipsPerPixel = 15;
+
+// The numbers of "Mouse.dat", each a 32-bit field at this byte position
+// (counted from 1).
+enum class MouseField { Point1X = 10, Point1Y = 15, Point2X = 20, Point2Y = 25, SendMode = 30 };
+
 constexpr int FieldLength = 100; // characters of a phrase field
 constexpr int SlotStride = 200;  // bytes between slots; slot k starts at offset k*200-1
 
@@ -127,10 +145,10 @@ public:
     // the file and the table keep what they held and err says why.
     bool saveSlot(int n, int k, const QString& text, Error* err = nullptr);
 
-    // Writes one 32-bit field of "Mouse.dat" (position 10, 15, 20, 25 or 30),
-    // flushed. Nothing else in the file changes. On success the matching
-    // variable (Point1X .. SendMode) holds the value; on failure it is left alone.
-    bool writeMouseField(int position, std::int32_t value, Error* err = nullptr);
+    // Writes one field of "Mouse.dat", flushed. Nothing else in the file
+    // changes. On success the matching variable (Point1X .. SendMode) holds
+    // the value; on failure it is left alone.
+    bool writeMouseField(MouseField field, std::int32_t value, Error* err = nullptr);
 };
 
 } // namespace rd::store

@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Written back field by field, a second load reads the same values.
     const std::int32_t values[] = {s.Point1X, s.Point1Y, s.Point2X, s.Point2Y, s.SendMode};
     for (int i = 0; i < 5; ++i)
-        fuzz::require(s.writeMouseField(10 + 5 * i, values[i]), "a field is written");
+        fuzz::require(s.writeMouseField(store::MouseField(10 + 5 * i), values[i]),
+                      "a field is written");
     store::Store again(fuzz::folder());
     again.loadMouse();
     fuzz::require(again.Point1X == s.Point1X && again.Point1Y == s.Point1Y &&

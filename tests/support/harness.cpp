@@ -1,6 +1,6 @@
 #include "harness.h"
 
-#include "app/bl.h"
+#include "panel/bl.h"
 
 namespace rd::test {
 

@@ -1,9 +1,9 @@
 // Start at login: the autostart entry, its tray toggle, and a login start
 // that finds a copy already running.
-#include "app/notices.h"
 #include "integration/appinfo.h"
 #include "integration/autostart.h"
 #include "integration/tray.h"
+#include "panel/notices.h"
 #include "support/harness.h"
 
 #include <QAction>

@@ -1,11 +1,11 @@
 // Automatic talk: the settings menu, the target-point window with its
 // crosshairs and checks, and the test send.
-#include "app/bl.h"
 #include "autotalk/tsz.h"
 #include "autotalk/tuo.h"
 #include "autotalk/tuo3.h"
 #include "autotalk/zhlp.h"
 #include "library/blb.h"
+#include "panel/bl.h"
 #include "support/harness.h"
 
 #include <QDir>
@@ -607,7 +607,7 @@ void TestAutotalk::testSend() {
 
     t.An_MouseDown(4);
     QVERIFY(t.TimCs->Enabled());
-    QCOMPARE(t.TestStep, 1);
+    QCOMPARE(h.prog->sending.SendStep, 1);
     QCOMPARE(h.desk.count("leftClick"), 0); // the first step comes 500 ms later
 
     h.desk.placeCursor({50, 60});

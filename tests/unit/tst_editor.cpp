@@ -1,8 +1,8 @@
 // The phrase editor: opening from the panel and from the library, saving
 // into the one slot, a save that fails, and the text box's limit.
-#include "app/bl.h"
 #include "editor/ed.h"
 #include "library/blb.h"
+#include "panel/bl.h"
 #include "support/harness.h"
 
 #include <QAbstractButton>

@@ -1,7 +1,6 @@
 // Import and export inside the running program: imported phrases show in
 // the panel's rows and the library's at once, the editor keeps its slot, and
 // the menu entries ask before writing and write nothing on errors.
-#include "app/bl.h"
 #include "app/control.h"
 #include "editor/ed.h"
 #include "exchange/cli.h"
@@ -10,6 +9,7 @@
 #include "exchange/inprogram.h"
 #include "integration/tray.h"
 #include "library/blb.h"
+#include "panel/bl.h"
 #include "support/harness.h"
 
 #include <QAction>

@@ -1,8 +1,6 @@
 // Finding a phrase from the keyboard: matching and order over the default
 // phrases, blanks and their filling, the counts file, the hotkey, and the
 // find window's sends on the recording desktop.
-#include "app/bl.h"
-#include "app/notices.h"
 #include "find/blanks.h"
 #include "find/counts.h"
 #include "find/finder.h"
@@ -10,6 +8,8 @@
 #include "find/search.h"
 #include "integration/tray.h"
 #include "library/blb.h"
+#include "panel/bl.h"
+#include "panel/notices.h"
 #include "store/gbk.h"
 #include "support/harness.h"
 

@@ -1,12 +1,12 @@
 // Target points that follow the chat window: the corner arithmetic, finding
 // the window again in a fake window list, the file that keeps the windows,
 // and the automatic send and test send on top of them with every fallback.
-#include "app/bl.h"
 #include "autotalk/tsz.h"
 #include "autotalk/tuo.h"
 #include "autotalk/tuo3.h"
 #include "follow/chatwindow.h"
 #include "integration/tray.h"
+#include "panel/bl.h"
 #include "support/harness.h"
 
 #include <QAction>

@@ -1,11 +1,11 @@
 // The backup library window: loading "Data6.dat", layout, scrolling, hover,
 // sending and editing rows, the title buttons and the sliding help panel.
-#include "app/bl.h"
-#include "app/notices.h"
 #include "autotalk/zhlp.h"
 #include "editor/ed.h"
 #include "library/blb.h"
 #include "library/helpslide.h"
+#include "panel/bl.h"
+#include "panel/notices.h"
 #include "support/harness.h"
 
 #include <QDir>

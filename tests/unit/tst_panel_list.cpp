@@ -1,8 +1,8 @@
 // The main panel's phrase list, its buttons, hover marks, animation, drag
 // and exit, on the fake desktop.
-#include "app/bl.h"
-#include "app/notices.h"
 #include "autotalk/zhlp.h"
+#include "panel/bl.h"
+#include "panel/notices.h"
 #include "support/harness.h"
 
 #include <QDir>
@@ -266,8 +266,6 @@ void TestPanelList::everyRowOnItsPitch() {
     }
     QCOMPARE(bl.L1(30).Top(), 466);
     QCOMPARE(bl.ImB(30).Top(), 464);
-    QCOMPARE(h.prog->RowX, 96);
-    QCOMPARE(h.prog->RowY, 2 + 16 * 30);
     QVERIFY(!bl.L1(0).Visible());
     QVERIFY(!bl.ImB(0).Visible());
 }

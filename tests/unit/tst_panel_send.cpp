@@ -1,8 +1,8 @@
 // Sending a pressed phrase: clipboard, badge, and both send modes, with the
 // timers ticked by hand against the fake desktop's clock.
-#include "app/bl.h"
-#include "app/notices.h"
 #include "autotalk/tsz.h"
+#include "panel/bl.h"
+#include "panel/notices.h"
 #include "support/harness.h"
 
 #include <QtTest>
@@ -346,10 +346,10 @@ void TestPanelSend::automaticSend() {
         QVERIFY(p.bl->Tim2->Enabled());
         p.bl->Tim2_Timer();
         // The badge marks the point just used, then goes with the send.
-        if (p.h.prog->SendStep == 3) {
+        if (p.h.prog->sending.SendStep == 3) {
             QVERIFY(ok.isVisible());
             QCOMPARE(QPoint(ok.Left(), ok.Top()), Point1 * 15);
-        } else if (p.h.prog->SendStep == 4) {
+        } else if (p.h.prog->sending.SendStep == 4) {
             QVERIFY(ok.isVisible());
             QCOMPARE(QPoint(ok.Left(), ok.Top()), Point2 * 15);
         }

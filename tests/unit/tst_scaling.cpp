@@ -3,11 +3,11 @@
 // device pixels and matches the drawn picture to the pixel, pictures stay
 // crisp (no colour that no picture has), text is drawn at the desktop's
 // scale without anti-aliasing, and physical screen points meet the windows.
-#include "app/bl.h"
 #include "autotalk/tsz.h"
 #include "autotalk/tuo.h"
 #include "autotalk/zhlp.h"
 #include "library/blb.h"
+#include "panel/bl.h"
 #include "screens/screens.h"
 #include "support/harness.h"
 

@@ -1,9 +1,9 @@
 // Places on real screen layouts: the rule that keeps a stored place, the
 // default place, the panel brought back when monitors change, and the
 // conversions between logical and physical pixels.
-#include "app/bl.h"
 #include "autotalk/tsz.h"
 #include "library/blb.h"
+#include "panel/bl.h"
 #include "screens/screens.h"
 #include "support/harness.h"
 

@@ -1,10 +1,10 @@
 // Start-up of the program: second copy, failure, the panel's construction,
 // the splash and the companion windows.
-#include "app/bl.h"
-#include "app/notices.h"
 #include "autotalk/tuo3.h"
 #include "autotalk/zhlp.h"
 #include "library/blb.h"
+#include "panel/bl.h"
+#include "panel/notices.h"
 #include "support/harness.h"
 
 #include <QDir>
@@ -160,10 +160,10 @@ void TestStartup::splashTicks() {
     bl.TimKs->SetInterval(24 * 60 * 60 * 1000);
     QVERIFY(h.prog->zQD.Loaded());
     QCOMPARE(h.prog->zQD().JD_B->geometry(), QRect(0, 93, 100, 5));
-    QCOMPARE(h.prog->SplashWidth, 100);
+    QCOMPARE(h.prog->zQD().SplashWidth, 100);
     for (int i = 0; i < ticks; ++i)
         bl.TimKs_Timer();
-    QCOMPARE(h.prog->SplashStep, ticks);
+    if (!panelShown) QCOMPARE(h.prog->zQD().SplashStep, ticks);
     QCOMPARE(bl.isVisible(), panelShown);
     QCOMPARE(h.prog->zQD.Loaded(), !panelShown);
     QCOMPARE(bl.TimKs->Enabled(), !panelShown);

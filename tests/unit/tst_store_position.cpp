@@ -126,7 +126,7 @@ void TestStorePosition::writeMouseField() {
     const QList<qint32> loaded = mouseVariables(store);
 
     Error err;
-    QVERIFY(store.writeMouseField(position, value, &err));
+    QVERIFY(store.writeMouseField(MouseField(position), value, &err));
     QByteArray expected = before;
     expected.replace(position - 1, 4, le32(value));
     QCOMPARE(readFile(dir.file("Mouse.dat")).toHex(' '), expected.toHex(' '));
@@ -141,7 +141,7 @@ void TestStorePosition::writeMouseFieldFailure() {
     Store store(dir.path());
     store.Point2X = 42;
     Error err;
-    QVERIFY(!store.writeMouseField(20, 7, &err));
+    QVERIFY(!store.writeMouseField(MouseField::Point2X, 7, &err));
     QCOMPARE(store.Point2X, 42);
     QCOMPARE(err.path, dir.file("Mouse.dat"));
     QCOMPARE(err.reason, reasonFor(EISDIR));

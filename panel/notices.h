@@ -3,6 +3,8 @@
 #include "app/program.h"
 #include "forms/forms.h"
 
+#include <cstdint>
+
 namespace rd {
 
 // Start-up splash: a red horse with a progress bar over the panel's figure.
@@ -11,10 +13,15 @@ class ZqdForm final : public forms::Form {
 public:
     explicit ZqdForm(Program& p);
     void Form_Load() override;
+    // One tick of the panel's TimKs: for ten ticks the bar fills a tenth
+    // more; true at the eleventh, when the splash has run its course.
+    bool Advance();
 
     Program& prog;
     forms::PictureBox* JD_B;
     forms::PictureBox* JD_Move;
+    std::int32_t SplashWidth = 0; // pixels, measured at load
+    std::int32_t SplashStep = 0;  // ticks so far
 };
 
 // Shown instead of the panel by a second copy; a press ends that copy.
@@ -35,6 +42,8 @@ public:
     explicit OkForm(Program& p);
     void Form_Load() override;
     void Tim_Timer();
+    // Shows the badge at a place (twips) until its timer's next tick.
+    void Flash(int leftTw, int topTw);
 
     Program& prog;
     forms::Timer* Tim;

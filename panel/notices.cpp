@@ -1,6 +1,6 @@
-#include "app/notices.h"
+#include "panel/notices.h"
 
-#include "app/bl.h"
+#include "panel/bl.h"
 
 #include <cmath>
 
@@ -25,7 +25,15 @@ void ZqdForm::Form_Load() {
     const int h = Height() / TwipsPerPixel;
     JD_B->Move(0, h - 5, w, 5);
     JD_Move->Move(-w, 0, w, 5);
-    prog.SplashWidth = store::roundEven(Width() / double(TwipsPerPixel));
+    SplashWidth = store::roundEven(Width() / double(TwipsPerPixel));
+    SplashStep = 0;
+}
+
+bool ZqdForm::Advance() {
+    ++SplashStep;
+    if (SplashStep >= 1 && SplashStep <= 10)
+        JD_Move->Move(JD_Move->Left() + SplashWidth / 10, JD_Move->Top());
+    return SplashStep >= 11;
 }
 
 ZStopForm::ZStopForm(Program& p)
@@ -38,7 +46,8 @@ void ZStopForm::Form_Load() {
     SetKeyColour();
     const double r1 = prog.random();
     const double r2 = prog.random();
-    Move(int(std::floor(r1 * 100 * 15 + 1500)), int(std::floor(r2 * 100 * 15 + 1500)), 4110, 825);
+    Move(int(std::floor(r1 * 100 * TwipsPerPixel + 1500)),
+         int(std::floor(r2 * 100 * TwipsPerPixel + 1500)), 4110, 825);
 }
 
 void ZStopForm::Form_MouseDown() {
@@ -65,6 +74,12 @@ void OkForm::Form_Load() {
 
 void OkForm::Tim_Timer() {
     hide();
+}
+
+void OkForm::Flash(int leftTw, int topTw) {
+    Move(leftTw, topTw);
+    if (!prog.ended) show();
+    Tim->SetEnabled(true);
 }
 
 } // namespace rd

@@ -12,8 +12,8 @@
 namespace rd {
 
 // The main panel: the figure with seven picture buttons and the list of 30
-// phrase rows. Start-up lives in app/, the list, the sending and the buttons
-// in panel/.
+// phrase rows. Its construction and start-up are in bl_load.cpp, the list in
+// bl_list.cpp, the sending in bl_send.cpp and the buttons in bl_buttons.cpp.
 class BlForm final : public forms::Form {
     Q_OBJECT
 public:
@@ -48,7 +48,6 @@ public:
     std::int32_t EyeOn = 0;
     std::int32_t EyeFrame = 0;
     std::int32_t HDFrame = 0;
-    follow::Targets SendPoints; // the points the running automatic send clicks
 
     // Start-up
     void Form_Load() override;
@@ -79,6 +78,15 @@ public:
     void L1_MouseDown(int k);
     void ImHD_MouseDown();
 
+    // What other windows ask of the panel.
+    // Phrases of set n changed in the store (the editor's save, an import):
+    // a list showing that set shows their new texts. The slot the editor
+    // writes (CurSet, CurSlot) stays as it was.
+    void showNewText(int n);
+    // While the editor is open the panel takes no mouse and its edit icon
+    // stands still.
+    void editorOpen(bool open);
+
     // Sending
     void SendPhrase(const QString& text, int badgeLeft, int badgeTop);
     void TimIF_Timer();
@@ -95,9 +103,6 @@ public:
 
 private:
     void rowHover(int k);
-    // False (the send stopped, the agent told) when the automatic click at
-    // that point would land on a window of this program.
-    bool automaticClickAllowed(int point, QPoint at);
     QRect figure_;
 };
 

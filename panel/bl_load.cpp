@@ -1,11 +1,11 @@
 // The main panel's construction and the program's start-up.
-#include "app/bl.h"
+#include "panel/bl.h"
 
-#include "app/notices.h"
 #include "autotalk/tsz.h"
 #include "autotalk/tuo3.h"
 #include "autotalk/zhlp.h"
 #include "library/blb.h"
+#include "panel/notices.h"
 #include "screens/screens.h"
 
 #include <algorithm>
@@ -114,16 +114,16 @@ void BlForm::Form_Load() {
 
     L1(0).hide();
     ImB(0).hide();
-    prog.RowX = 45;
-    prog.RowY = 0;
-    for (int i = 1; i <= 30; ++i) {
+    const int rowX = 45;
+    int rowY = 0;
+    for (int i = 1; i <= store::SetSlots; ++i) {
         forms::Image& bar = ImB.Load(i);
         bar.SetPicture(PcImB5->Picture());
-        bar.Move(prog.RowX, prog.RowY - 1, 20, 16);
+        bar.Move(rowX, rowY - 1, 20, 16);
         forms::Label& text = L1.Load(i);
         text.SetFont(forms::songFont());
         text.SetCaption(QStringLiteral("estesrt"));
-        text.Move(prog.RowX + 4, prog.RowY, 20, 12);
+        text.Move(rowX + 4, rowY, 20, 12);
         text.SetBackColor(QColor(255, 255, 0));
         text.SetForeColor(QColor(0, 0, 64));
         text.SetAlignment(forms::Label::Align::Left);
@@ -135,10 +135,10 @@ void BlForm::Form_Load() {
         bar.MouseMove = [this, i] { ImB_MouseMove(i); };
         text.MouseMove = [this, i] { L1_MouseMove(i); };
         text.MouseDown = [this, i] { L1_MouseDown(i); };
-        prog.RowY += 15;
+        rowY += 15;
     }
     Pc->hide();
-    for (int i = 1; i <= 30; ++i) {
+    for (int i = 1; i <= store::SetSlots; ++i) {
         L1(i).hide();
         ImB(i).hide();
     }
@@ -159,7 +159,6 @@ void BlForm::Form_Load() {
     prog.Tuo3();
     prog.ok();
 
-    prog.SplashStep = 0;
     TimKs->SetEnabled(true);
 }
 
@@ -239,13 +238,11 @@ void BlForm::GYAn(int k, int left, int top, int width, int height) {
 }
 
 void BlForm::TimKs_Timer() {
-    ++prog.SplashStep;
-    if (prog.SplashStep >= 1 && prog.SplashStep <= 10) {
-        forms::PictureBox* bar = prog.zQD().JD_Move;
-        bar->Move(bar->Left() + prog.SplashWidth / 10, bar->Top());
-    }
+    // A tick after the splash has gone only shows the panel again.
+    ZqdForm* splash = prog.zQD.get();
+    const bool over = !splash || splash->Advance();
     forms::DoEvents();
-    if (prog.SplashStep >= 11) {
+    if (over) {
         TimKs->SetEnabled(false);
         prog.zQD.Unload();
         show();

@@ -1,0 +1,232 @@
+#include "send/sequence.h"
+
+#include "app/program.h"
+#include "forms/forms.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+namespace rd {
+
+namespace {
+constexpr std::int32_t TicksBeforeLooking = 5;
+constexpr std::int32_t ClickSteps = 4;
+constexpr int FocusWaitTicks = 100; // 2 s at 20 ms
+} // namespace
+
+void SendTick::set(bool on) const {
+    if (form_) form_->SetEnabled(on);
+    if (plain_) {
+        if (!on)
+            plain_->stop();
+        else if (!plain_->isActive())
+            plain_->start();
+    }
+}
+
+bool SendTick::running() const {
+    return (form_ && form_->Enabled()) || (plain_ && plain_->isActive());
+}
+
+SendSequence::SendSequence(Program& p) : prog_(p) {}
+
+SendSequence::State SendSequence::state() const {
+    // Its timer stopped from outside (its window unloaded, or a test
+    // standing in for the agent): the phase is over.
+    if (state_ != State::Idle && !tick_.running()) state_ = State::Idle;
+    return state_;
+}
+
+void SendSequence::leave() {
+    switch (state()) {
+    case State::Clicking:
+        finishClicks();
+        break;
+    case State::Idle:
+        break;
+    default:
+        tick_.set(false);
+        break;
+    }
+    state_ = State::Idle;
+}
+
+void SendSequence::enter(State s, const SendTick& tick) {
+    state_ = s;
+    tick_ = tick;
+    tick_.set(true);
+}
+
+void SendSequence::waitForClick(const SendTick& wait, const SendTick& paste) {
+    // A wait under way starts its count again on its own timer.
+    if (state() != State::WaitingForClick || !(tick_ == wait)) leave();
+    WaitTicks = 1;
+    pasteTick_ = paste;
+    // Clicks from now on count, made anywhere but on our own windows; the
+    // press that started this counts only if it is still held when the
+    // buttons are first looked at.
+    prog_.desk.watchButtons();
+    enter(State::WaitingForClick, wait);
+}
+
+void SendSequence::waitTick() {
+    if (state() != State::WaitingForClick) return;
+    ++WaitTicks;
+    if (WaitTicks < TicksBeforeLooking) return;
+    // A button counts when it is down now or was pressed since the previous
+    // question, so a tap between two ticks is not missed.
+    const AgentButtons b = prog_.desk.agentButtons();
+    if (b.left && !b.right) {
+        tick_.set(false);
+        enter(State::Pasting, pasteTick_);
+    } else if (b.left || b.right) {
+        // A right click, or both buttons, gives the paste up.
+        leave();
+    }
+}
+
+void SendSequence::pasteTick() {
+    if (state() != State::Pasting) return;
+    prog_.desk.sendCtrlV();
+    leave();
+}
+
+void SendSequence::startClicks(ClickRun run) {
+    // A chat window covered by another is brought up now, so that it is in
+    // front by the first click.
+    prog_.follow.prepare();
+    const bool again = state() == State::Clicking && run_.kind == run.kind && tick_ == run.tick;
+    if (!again) leave();
+    run_ = std::move(run);
+    SendStep = 1;
+    enter(State::Clicking, run_.tick);
+}
+
+void SendSequence::clickTick(Clicks kind) {
+    if (state() != State::Clicking || run_.kind != kind) return;
+    Desktop& desk = prog_.desk;
+    const bool test = run_.kind == Clicks::Test;
+    // The points of this run: where the chat window stands now, found at the
+    // first step and kept to the end.
+    const QPoint& p1 = points_.p1;
+    const QPoint& p2 = points_.p2;
+    switch (SendStep) {
+    case 1:
+        if (!prog_.follow.start(&points_)) {
+            // Nothing is clicked; the text stays on the clipboard.
+            tick_.set(false);
+            state_ = State::Idle;
+            return;
+        }
+        if (!clickAllowed(1, p1)) return;
+        saveCursor();
+        desk.setCursorPos(p1.x(), p1.y());
+        desk.sync();
+        desk.leftClick();
+        if (test) {
+            // The arrow points at the click just made.
+            run_.moveMark(p1);
+            run_.showMark();
+            desk.sync();
+        }
+        break;
+    case 2:
+        desk.setCursorPos(p1.x(), p1.y());
+        if (!run_.text.isEmpty()) {
+            desk.clipboardClear();
+            desk.clipboardSetText(run_.text);
+        } else {
+            // The badge flashes where the phrase goes.
+            run_.moveMark(p1);
+            run_.showMark();
+        }
+        desk.sendCtrlV();
+        break;
+    case 3:
+        if (!clickAllowed(2, p2)) return;
+        desk.setCursorPos(p2.x(), p2.y());
+        // The marker is on the point before the click, the badge shows once
+        // the phrase is sent. Neither ever takes a click, but the move must
+        // reach the display before the click does.
+        run_.moveMark(p2);
+        if (test) run_.showMark();
+        desk.sync();
+        desk.leftClick();
+        if (!test) run_.showMark();
+        break;
+    default:
+        break;
+    }
+    ++SendStep;
+    if (SendStep > ClickSteps) finishClicks();
+}
+
+void SendSequence::finishClicks() {
+    tick_.set(false);
+    state_ = State::Idle;
+    // The pointer was saved at the first click: it goes back where the agent
+    // left it.
+    const bool clicked = SendStep > 1;
+    if (clicked) prog_.desk.setCursorPos(SavedCursorX, SavedCursorY);
+    if (run_.hideMark) run_.hideMark();
+    if (clicked && run_.done) run_.done();
+}
+
+bool SendSequence::clickAllowed(int point, QPoint at) {
+    if (!prog_.desk.ownWindowAt(at.x(), at.y())) return true;
+    // Stopped as the settings window's checks stop it: no click, the text
+    // stays on the clipboard, the pointer goes back where the agent left it.
+    finishClicks();
+    const QString where =
+        point == 1 ? QCoreApplication::translate("rd::Program", "The input-box point (%1, %2)")
+                   : QCoreApplication::translate("rd::Program", "The send-button point (%1, %2)");
+    const QString what =
+        run_.kind == Clicks::Test
+            ? QCoreApplication::translate("rd::Program", "The test send was stopped.")
+            : QCoreApplication::translate(
+                  "rd::Program", "Automatic talk was stopped; the phrase is on the clipboard.");
+    if (prog_.tellAgent)
+        prog_.tellAgent(QCoreApplication::translate(
+                            "rd::Program",
+                            "%1 lies on a Replydeck window, and clicking there would press "
+                            "Replydeck itself. %2 Move that window, or record the point "
+                            "again on the chat program.")
+                            .arg(where.arg(at.x()).arg(at.y()), what));
+    return false;
+}
+
+void SendSequence::saveCursor() {
+    CursorPos = prog_.desk.cursorPos();
+    SavedCursorX = CursorPos.x();
+    SavedCursorY = CursorPos.y();
+}
+
+void SendSequence::pasteOnFocus(quint64 window, const SendTick& tick) {
+    leave();
+    focusTarget_ = window;
+    focusTicks_ = 0;
+    if (window) enter(State::PastingOnFocus, tick);
+}
+
+void SendSequence::focusTick() {
+    if (state() != State::PastingOnFocus) return;
+    if (prog_.desk.focusIn(focusTarget_)) {
+        leave();
+        prog_.desk.sendCtrlV();
+        return;
+    }
+    // The window went away or never took the focus back: the text stays on
+    // the clipboard for a paste by hand.
+    if (++focusTicks_ >= FocusWaitTicks) leave();
+}
+
+void SendSequence::endWaitingPaste() {
+    const State s = state();
+    if (s == State::WaitingForClick || s == State::PastingOnFocus) leave();
+}
+
+void SendSequence::stop() {
+    leave();
+}
+
+} // namespace rd

@@ -1,0 +1,129 @@
+#pragma once
+
+#include "follow/chatwindow.h"
+#include "forms/forms.h"
+
+#include <QPoint>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+#include <cstdint>
+#include <functional>
+
+namespace rd {
+
+class Program;
+
+// The timer of a window that drives one phase of a send. The sequence starts
+// and stops it; a phase lives only while its timer runs, so a window that is
+// unloaded (which stops its timers) ends its phase with it.
+class SendTick {
+public:
+    SendTick() = default;
+    SendTick(forms::Timer* t) : form_(t) {}
+    SendTick(QTimer* t) : plain_(t) {}
+    void set(bool on) const;
+    bool running() const;
+    bool operator==(const SendTick& o) const { return form_ == o.form_ && plain_ == o.plain_; }
+
+private:
+    QPointer<forms::Timer> form_;
+    QPointer<QTimer> plain_;
+};
+
+// Everything that puts a text into the chat program after the clipboard holds
+// it: the wait for the agent's click (send mode 1), the click-paste-click at
+// the target points (the automatic send and the test send), and the find
+// window's paste once the focus is back. One run at a time: a send started
+// while another runs takes over from it, so two runs never click or paste
+// into each other; the same kind started again begins anew at its next tick.
+// The windows' timers drive it, one step a tick.
+class SendSequence {
+public:
+    enum class State {
+        Idle,
+        WaitingForClick, // send mode 1: the buttons are watched (the panel's TimIF)
+        Pasting,         // the agent's click was seen: one paste (Tim1)
+        Clicking,        // click, paste, click and the pointer back (Tim2 or TimCs)
+        PastingOnFocus,  // the find window's send: a paste once the focus is back
+    };
+    // Whose click-paste-click runs: a phrase marked by the sent badge, or the
+    // settings window's test with its arrow marker and its own text.
+    enum class Clicks { Phrase, Test };
+
+    // One click-paste-click run.
+    struct ClickRun {
+        Clicks kind = Clicks::Phrase;
+        SendTick tick;
+        // The badge or the arrow: put at a point, shown, hidden.
+        std::function<void(QPoint)> moveMark;
+        std::function<void()> showMark;
+        std::function<void()> hideMark;
+        // Put on the clipboard before the paste; empty: the clipboard already
+        // holds the phrase.
+        QString text;
+        // After the pointer went back (the run ended or was stopped past
+        // its first click).
+        std::function<void()> done;
+    };
+
+    explicit SendSequence(Program& p);
+    SendSequence(const SendSequence&) = delete;
+    SendSequence& operator=(const SendSequence&) = delete;
+
+    State state() const;
+    // Whether a send goes on: its steps come on timer ticks, which nothing
+    // slow may hold up.
+    bool busy() const { return state() != State::Idle; }
+
+    // Send mode 1 after a press: waits on `wait` for the agent's next left
+    // click, which `paste` then follows with Ctrl+V.
+    void waitForClick(const SendTick& wait, const SendTick& paste);
+    void waitTick();
+    void pasteTick();
+
+    // Starts the four steps at the next tick of run.tick; the same kind
+    // running already starts over from its first step.
+    void startClicks(ClickRun run);
+    // One step of the run of that kind (nothing when another runs).
+    void clickTick(Clicks kind);
+
+    // Pastes once the focus is in `window`, polled on `tick`, for at most 2 s.
+    void pasteOnFocus(quint64 window, const SendTick& tick);
+    void focusTick();
+
+    // Ends a paste that waits for the agent's click or for the focus: a
+    // paste from elsewhere has made it pointless (it would paste twice).
+    void endWaitingPaste();
+    // Ends whatever runs; a click-paste-click run puts the pointer back.
+    void stop();
+
+    // The send state. SendStep is the next step of a click run (1..4).
+    std::int32_t WaitTicks = 0;
+    std::int32_t SendStep = 0;
+    QPoint CursorPos;
+    std::int32_t SavedCursorX = 0, SavedCursorY = 0;
+
+private:
+    // Ends the running phase before another starts.
+    void leave();
+    void enter(State s, const SendTick& tick);
+    void saveCursor();
+    // False (the run stopped, the agent told) when the click at that point
+    // would land on a window of this program: on a phrase row it would start
+    // the send again, for ever.
+    bool clickAllowed(int point, QPoint at);
+    void finishClicks();
+
+    Program& prog_;
+    mutable State state_ = State::Idle;
+    SendTick tick_;      // drives the running phase
+    SendTick pasteTick_; // follows a wait for a click
+    ClickRun run_;
+    follow::Targets points_; // the points of this run, found at its first step
+    quint64 focusTarget_ = 0;
+    int focusTicks_ = 0;
+};
+
+} // namespace rd

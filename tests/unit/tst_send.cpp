@@ -1,0 +1,323 @@
+// The send sequence: one run at a time across the panel's sends, the test
+// send and the find window's paste; what takes over from what, the
+// own-window guard, and the end of a waiting paste. Timers are ticked by hand.
+#include "autotalk/tsz.h"
+#include "autotalk/tuo3.h"
+#include "find/finder.h"
+#include "find/findform.h"
+#include "panel/bl.h"
+#include "panel/notices.h"
+#include "send/sequence.h"
+#include "support/harness.h"
+
+#include <QtTest>
+
+using namespace rd;
+using rd::test::Harness;
+
+namespace {
+
+constexpr QPoint Point1{300, 400};
+constexpr QPoint Point2{520, 430};
+constexpr QPoint AgentCursor{40, 50};
+constexpr quint64 ChatWindow = 0x2a00007;
+const QString Hello = QStringLiteral("您好！");
+
+// A shown panel with set 1 open, both points on the chat program and the
+// settings window loaded (hidden), every timer ticked by hand.
+struct Run {
+    Harness h;
+    BlForm* bl = nullptr;
+    QString phraseA, phraseB; // rows 1 and 2
+
+    Run() {
+        h.startToPanel();
+        store::Store& s = h.prog->store;
+        s.Point1X = Point1.x();
+        s.Point1Y = Point1.y();
+        s.Point2X = Point2.x();
+        s.Point2Y = Point2.y();
+        phraseA = QStringLiteral("亲，您好！");
+        phraseB = QStringLiteral("好的，马上为您发货。");
+        s.PhraseSet1[1] = store::field(phraseA);
+        s.PhraseSet1[2] = store::field(phraseB);
+        s.PhraseSet1[3] = store::field(QStringLiteral("在的"));
+        bl = &h.prog->bl();
+        bl->An_MouseDown(1);
+        bl->TimHD->SetEnabled(false);
+        h.prog->Tsz();
+        h.desk.placeCursor(AgentCursor);
+        h.desk.clear();
+    }
+    SendSequence& seq() { return h.prog->sending; }
+    TszForm* tsz() { return h.prog->Tsz.get(); }
+
+    void press(int row) {
+        // The press is on our own window: it is no click for a waiting send.
+        h.desk.pressButton(PressRecorder::LeftButton, true);
+        bl->L1_MouseMove(row);
+        bl->L1_MouseDown(row);
+        h.desk.releaseButton(PressRecorder::LeftButton);
+    }
+    static void tick(forms::Timer* t, const std::function<void()>& handler) {
+        // A stopped timer does not tick.
+        if (t && t->Enabled()) handler();
+    }
+
+    // One letter a step:
+    //   1, 2  the send mode      P, Q  press row 1, row 2 on the panel
+    //   T     the test button    U     the settings window closed
+    //   l     a left tap in the chat program
+    //   w, p, c, t  a tick of TimIF, Tim1, Tim2, TimCs
+    void play(const QString& script) {
+        for (QChar ch : script) {
+            switch (ch.toLatin1()) {
+            case '1':
+            case '2':
+                h.prog->store.SendMode = ch.digitValue();
+                break;
+            case 'P':
+                press(1);
+                break;
+            case 'Q':
+                press(2);
+                break;
+            case 'T':
+                tsz()->An_MouseDown(4);
+                break;
+            case 'U':
+                h.prog->Tsz.Unload();
+                Harness::flush();
+                break;
+            case 'l':
+                h.desk.pressButton(PressRecorder::LeftButton, false);
+                h.desk.releaseButton(PressRecorder::LeftButton);
+                break;
+            case 'w':
+                tick(bl->TimIF, [this] { bl->TimIF_Timer(); });
+                break;
+            case 'p':
+                tick(bl->Tim1, [this] { bl->Tim1_Timer(); });
+                break;
+            case 'c':
+                tick(bl->Tim2, [this] { bl->Tim2_Timer(); });
+                break;
+            case 't':
+                if (TszForm* t = tsz()) tick(t->TimCs, [t] { t->TimCs_Timer(); });
+                break;
+            default:
+                QFAIL("unknown script letter");
+            }
+        }
+    }
+    QStringList pastes() const {
+        QStringList out;
+        for (const auto& p : h.desk.pastes())
+            out << p.text;
+        return out;
+    }
+    bool anyTimerRunning() {
+        TszForm* t = tsz();
+        return bl->TimIF->Enabled() || bl->Tim1->Enabled() || bl->Tim2->Enabled() ||
+               (t && t->TimCs->Enabled());
+    }
+};
+
+} // namespace
+
+class TestSend : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void oneRunAtATime_data();
+    void oneRunAtATime();
+    void ownWindowGuardLeavesNothingRunning_data();
+    void ownWindowGuardLeavesNothingRunning();
+    void endWaitingPaste_data();
+    void endWaitingPaste();
+    void findWindowEndsOnlyAPasteWaitingForTheFocus();
+    void countsWaitForTheTestSend();
+};
+
+void TestSend::oneRunAtATime_data() {
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QList<QPoint>>("clicks");
+    QTest::addColumn<QStringList>("pastes"); // "A", "B": the rows' phrases
+    QTest::addColumn<QPoint>("cursor");
+
+    // Two click runs never click and paste into each other: the later one
+    // takes over, and the earlier one has put the pointer back.
+    QTest::newRow("test send during an automatic send")
+        << "2PcTctctctct" << QList<QPoint>{Point1, Point1, Point2} << QStringList{Hello}
+        << AgentCursor;
+    QTest::newRow("automatic send during the test send")
+        << "2TtPtctctctc" << QList<QPoint>{Point1, Point1, Point2} << QStringList{"A"}
+        << AgentCursor;
+    // A wait for the agent's click left running would paste the phrase of
+    // the automatic send a second time at her next click.
+    QTest::newRow("automatic send while a click is awaited")
+        << "1Pww2Qwcwcwcwclwwwwwp" << QList<QPoint>{Point1, Point2} << QStringList{"B"}
+        << AgentCursor;
+    // The automatic send stopped past its first click puts the pointer back.
+    QTest::newRow("press in send mode 1 during an automatic send")
+        << "2Pc1Qcccclwwwwp" << QList<QPoint>{Point1} << QStringList{"B"} << AgentCursor;
+    // Closing the settings window ends the test with it; the next send runs
+    // whole, and puts the pointer back where that test left it.
+    QTest::newRow("settings window closed during the test")
+        << "2TtUtPcccc" << QList<QPoint>{Point1, Point1, Point2} << QStringList{"A"} << Point1;
+}
+
+void TestSend::oneRunAtATime() {
+    QFETCH(QString, script);
+    QFETCH(QList<QPoint>, clicks);
+    QFETCH(QStringList, pastes);
+    QFETCH(QPoint, cursor);
+    Run r;
+    r.play(script);
+    QCOMPARE(r.h.desk.clicks(), clicks);
+    QStringList expected;
+    for (const QString& p : pastes)
+        expected << (p == QLatin1String("A") ? r.phraseA : p == QLatin1String("B") ? r.phraseB : p);
+    QCOMPARE(r.pastes(), expected);
+    QCOMPARE(r.h.desk.cursor(), cursor);
+    QVERIFY(!r.seq().busy());
+    QVERIFY(!r.anyTimerRunning());
+}
+
+void TestSend::ownWindowGuardLeavesNothingRunning_data() {
+    QTest::addColumn<bool>("test"); // the test send, else the automatic send
+    QTest::addColumn<int>("point"); // the point put on a phrase row of the panel
+    QTest::addColumn<QList<QPoint>>("clicksBefore");
+    QTest::addColumn<int>("pastesBefore");
+    QTest::newRow("automatic send, input box") << false << 1 << QList<QPoint>{} << 0;
+    QTest::newRow("automatic send, send button") << false << 2 << QList<QPoint>{Point1} << 1;
+    QTest::newRow("test send, input box") << true << 1 << QList<QPoint>{} << 0;
+    QTest::newRow("test send, send button") << true << 2 << QList<QPoint>{Point1} << 1;
+}
+
+void TestSend::ownWindowGuardLeavesNothingRunning() {
+    QFETCH(bool, test);
+    QFETCH(int, point);
+    QFETCH(QList<QPoint>, clicksBefore);
+    QFETCH(int, pastesBefore);
+    Run r;
+    QCoreApplication::processEvents(); // the panel's shape is built
+    // A send before, so a pointer saved then is there to be wrongly used.
+    r.play(QStringLiteral("2Pcccc"));
+    const QPoint moved(60, 70);
+    r.h.desk.placeCursor(moved);
+    r.h.desk.clear();
+
+    forms::Label& row = r.bl->L1(3);
+    const QPoint onRow = row.mapToGlobal(row.rect().center());
+    QVERIFY(r.h.desk.ownWindowAt(onRow.x(), onRow.y()));
+    store::Store& s = r.h.prog->store;
+    (point == 1 ? s.Point1X : s.Point2X) = onRow.x();
+    (point == 1 ? s.Point1Y : s.Point2Y) = onRow.y();
+    r.play(test ? QStringLiteral("Ttttttt") : QStringLiteral("Pcccccc"));
+
+    QCOMPARE(r.h.desk.clicks(), clicksBefore);
+    QCOMPARE(r.h.desk.pastes().size(), pastesBefore);
+    // Untouched before the first click, back where the agent left it after.
+    QCOMPARE(r.h.desk.cursor(), moved);
+    QCOMPARE(r.h.desk.count(QStringLiteral("setCursorPos")), point == 1 ? 0 : 3);
+    QCOMPARE(r.h.notices.size(), 1);
+    QVERIFY(!r.seq().busy());
+    QVERIFY(!r.anyTimerRunning());
+    QVERIFY(!r.h.prog->ok().isVisible());
+    QVERIFY(!r.h.prog->Tuo3().isVisible());
+
+    // The point put right, the next send of either kind runs its four steps.
+    (point == 1 ? s.Point1X : s.Point2X) = (point == 1 ? Point1 : Point2).x();
+    (point == 1 ? s.Point1Y : s.Point2Y) = (point == 1 ? Point1 : Point2).y();
+    r.h.desk.clear();
+    r.play(test ? QStringLiteral("Pcccc") : QStringLiteral("Ttttt"));
+    QCOMPARE(r.h.desk.clicks(), (QList<QPoint>{Point1, Point2}));
+    QCOMPARE(r.h.desk.pastes().size(), 1);
+    QCOMPARE(r.h.desk.cursor(), moved);
+    QVERIFY(!r.seq().busy());
+}
+
+void TestSend::endWaitingPaste_data() {
+    // What runs when another paste makes a waiting one pointless.
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<bool>("ends");
+    QTest::addColumn<QString>("after"); // what then follows
+    QTest::addColumn<int>("pastes");
+    QTest::newRow("a wait for the agent's click ends") << "1Pww" << true << "lwwwwwp" << 0;
+    // The agent's click has been seen: her paste comes.
+    QTest::newRow("a paste after the click goes on") << "1Plwwww" << false << "p" << 1;
+    QTest::newRow("an automatic send goes on") << "2Pc" << false << "ccc" << 1;
+    QTest::newRow("a test send goes on") << "2Tt" << false << "ttt" << 1;
+}
+
+void TestSend::endWaitingPaste() {
+    QFETCH(QString, before);
+    QFETCH(bool, ends);
+    QFETCH(QString, after);
+    QFETCH(int, pastes);
+    Run r;
+    r.play(before);
+    QVERIFY(r.seq().busy());
+    r.seq().endWaitingPaste();
+    QCOMPARE(r.seq().busy(), !ends);
+    r.play(after);
+    QCOMPARE(r.h.desk.pastes().size(), pastes);
+    QVERIFY(!r.seq().busy());
+    QVERIFY(!r.anyTimerRunning());
+}
+
+void TestSend::findWindowEndsOnlyAPasteWaitingForTheFocus() {
+    Run r;
+    find::Finder& finder = *r.h.prog->finder;
+    r.h.desk.setFocusedWindow(ChatWindow);
+    r.h.prog->store.SendMode = 1;
+    const auto send = [&](const QString& query) {
+        finder.window()->setQuery(query);
+        const QString chosen = finder.window()->chosenText();
+        finder.window()->enter();
+        return chosen;
+    };
+
+    // A panel send waits for a click; opening the find window leaves it be.
+    r.play(QStringLiteral("Pww"));
+    r.h.desk.pressHotkey();
+    QCOMPARE(r.seq().state(), SendSequence::State::WaitingForClick);
+    finder.close(true);
+
+    // The find window's paste waits for a focus that does not come back
+    // (and the panel's wait has ended); opening the window again gives that
+    // paste up, and the next find sends once, not twice.
+    r.h.desk.pressHotkey();
+    r.h.desk.setActivationRefused(true);
+    r.h.desk.setFocusedWindow(0x999);
+    send(QStringLiteral("nh"));
+    QCOMPARE(r.seq().state(), SendSequence::State::PastingOnFocus);
+    QVERIFY(!r.bl->TimIF->Enabled());
+    r.h.desk.pressHotkey();
+    QCOMPARE(r.seq().state(), SendSequence::State::Idle);
+    QVERIFY(!finder.focusTimer.isActive());
+    r.h.desk.setActivationRefused(false);
+    const QString second = send(QStringLiteral("xiexie"));
+    QVERIFY(!second.isEmpty());
+    for (int i = 0; i < 5 && finder.focusTimer.isActive(); ++i)
+        finder.focusTick();
+    QCOMPARE(r.pastes(), QStringList{second});
+    QVERIFY(!r.seq().busy());
+}
+
+void TestSend::countsWaitForTheTestSend() {
+    Run r;
+    find::Finder& finder = *r.h.prog->finder;
+    r.play(QStringLiteral("2PccccTt"));
+    QVERIFY(finder.saveTimer.isActive());
+    finder.saveTimer.stop();
+    finder.saveTick();
+    QVERIFY(!QFile::exists(finder.counts().path()));
+    QVERIFY(finder.saveTimer.isActive());
+    r.play(QStringLiteral("ttt"));
+    finder.saveTick();
+    QVERIFY(QFile::exists(finder.counts().path()));
+}
+
+QTEST_MAIN(TestSend)
+#include "tst_send.moc"
