@@ -1,0 +1,339 @@
+// The store's file layer on Windows: the same promises as the POSIX one
+// (nothing half written, every write flushed, the system's reason for every
+// failure), made with a flushed temporary file moved into place with
+// MOVEFILE_WRITE_THROUGH, and positioned writes flushed with FlushFileBuffers.
+#include "store/fileio.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+#include <windows.h>
+
+namespace rd::store::io {
+
+namespace {
+
+std::wstring native(const QString& path) {
+    return QDir::toNativeSeparators(path).toStdWString();
+}
+
+QString systemReason(DWORD code) {
+    wchar_t* text = nullptr;
+    const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                       FORMAT_MESSAGE_IGNORE_INSERTS,
+                                   nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    QString reason = n ? QString::fromWCharArray(text, int(n)).trimmed() : QString();
+    if (text) LocalFree(text);
+    if (reason.endsWith(QLatin1Char('.')) || reason.endsWith(QChar(0x3002))) reason.chop(1);
+    return reason.isEmpty() ? QStringLiteral("Windows error %1").arg(code) : reason;
+}
+
+void fail(Error* err, const QString& path, const QString& action, DWORD code) {
+    if (!err) return;
+    err->path = path;
+    err->action = action;
+    err->reason = systemReason(code);
+}
+
+// A drive that is not ready (an empty card reader as D:) must answer "no",
+// not open the system's "insert a disk" box.
+class QuietErrors {
+public:
+    QuietErrors() { SetThreadErrorMode(SEM_FAILCRITICALERRORS, &previous_); }
+    ~QuietErrors() { SetThreadErrorMode(previous_, nullptr); }
+    QuietErrors(const QuietErrors&) = delete;
+    QuietErrors& operator=(const QuietErrors&) = delete;
+
+private:
+    DWORD previous_ = 0;
+};
+
+class Handle {
+public:
+    explicit Handle(HANDLE h = INVALID_HANDLE_VALUE) : h_(h) {}
+    ~Handle() { close(); }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    HANDLE get() const { return h_; }
+    bool valid() const { return h_ != INVALID_HANDLE_VALUE; }
+    bool close() {
+        if (!valid()) return true;
+        const bool ok = CloseHandle(h_);
+        h_ = INVALID_HANDLE_VALUE;
+        return ok;
+    }
+    void reset(HANDLE h) {
+        close();
+        h_ = h;
+    }
+
+private:
+    HANDLE h_;
+};
+
+bool writeAllAt(HANDLE h, const char* data, qsizetype size, qint64 offset) {
+    while (size > 0) {
+        OVERLAPPED at{};
+        at.Offset = DWORD(quint64(offset) & 0xffffffffu);
+        at.OffsetHigh = DWORD(quint64(offset) >> 32);
+        DWORD n = 0;
+        const DWORD chunk = DWORD(qMin<qsizetype>(size, 1 << 30));
+        if (!WriteFile(h, data, chunk, &n, &at)) return false;
+        if (n == 0) {
+            SetLastError(ERROR_DISK_FULL);
+            return false;
+        }
+        data += n;
+        size -= n;
+        offset += n;
+    }
+    return true;
+}
+
+bool readAllAt(HANDLE h, qint64 offset, qsizetype length, QByteArray* out) {
+    out->resize(length);
+    qsizetype done = 0;
+    while (done < length) {
+        OVERLAPPED at{};
+        at.Offset = DWORD(quint64(offset + done) & 0xffffffffu);
+        at.OffsetHigh = DWORD(quint64(offset + done) >> 32);
+        DWORD n = 0;
+        const DWORD chunk = DWORD(qMin<qsizetype>(length - done, 1 << 30));
+        if (!ReadFile(h, out->data() + done, chunk, &n, &at)) {
+            if (GetLastError() == ERROR_HANDLE_EOF) break;
+            return false;
+        }
+        if (n == 0) break;
+        done += n;
+    }
+    out->truncate(done);
+    return true;
+}
+
+DWORD attributes(const QString& path) {
+    QuietErrors quiet;
+    return GetFileAttributesW(native(path).c_str());
+}
+
+// Opens a data file and refuses anything but a plain file (a folder, a
+// device name such as CON).
+HANDLE openDataFile(const QString& path, DWORD access, const QString& action, Error* err) {
+    QuietErrors quiet;
+    HANDLE h = CreateFileW(native(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD code = GetLastError();
+        const DWORD a = attributes(path);
+        fail(err, path, action, code);
+        if (err && a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY))
+            err->reason = QCoreApplication::translate("Store", "it is a folder");
+        return INVALID_HANDLE_VALUE;
+    }
+    if (GetFileType(h) != FILE_TYPE_DISK) {
+        CloseHandle(h);
+        fail(err, path, action, ERROR_INVALID_FUNCTION);
+        if (err)
+            err->reason = QCoreApplication::translate(
+                "Store", "it is not a regular file (a pipe, socket or device)");
+        return INVALID_HANDLE_VALUE;
+    }
+    return h;
+}
+
+bool alive(qint64 pid) {
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, DWORD(pid));
+    if (!process) return GetLastError() == ERROR_ACCESS_DENIED; // someone else's
+    const bool running = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+    CloseHandle(process);
+    return running;
+}
+
+} // namespace
+
+Error errorFor(const QString& path, const QString& action, int errnum) {
+    Error e;
+    e.path = path;
+    e.reason = QString::fromLocal8Bit(std::strerror(errnum));
+    e.action = action;
+    return e;
+}
+
+bool exists(const QString& path) {
+    if (attributes(path) != INVALID_FILE_ATTRIBUTES) return true;
+    const DWORD code = GetLastError();
+    // A link whose target is missing is there all the same.
+    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ||
+        code == ERROR_INVALID_DRIVE || code == ERROR_NOT_READY || code == ERROR_BAD_NETPATH)
+        return !QFileInfo(path).symLinkTarget().isEmpty();
+    return true;
+}
+
+bool danglingLink(const QString& path, const QString& action, Error* err) {
+    const QFileInfo info(path);
+    if (!info.isSymLink() && !info.isJunction()) return false;
+    if (info.exists()) return false; // QFileInfo follows the link
+    if (err) {
+        err->path = path;
+        err->action = action;
+        err->reason = QCoreApplication::translate(
+                          "Store", "it is a link to \"%1\", which does not exist (a folder that is "
+                                   "not mounted yet?)")
+                          .arg(QDir::toNativeSeparators(info.symLinkTarget()));
+    }
+    return true;
+}
+
+bool makePath(const QString& dir, Error* err) {
+    QString clean = QDir::fromNativeSeparators(dir);
+    while (clean.size() > 3 && clean.endsWith(QLatin1Char('/')))
+        clean.chop(1);
+    if (clean.isEmpty()) return true;
+    const auto isDir = [](const QString& p) {
+        const DWORD a = attributes(p);
+        return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+    };
+    if (isDir(clean)) return true;
+    // From the top down, so that the first level that cannot be made is the
+    // one named in the message. The drive ("D:") and a share's root are not
+    // made, only looked at by the first folder below them.
+    for (qsizetype i = 1; i <= clean.size(); ++i) {
+        if (i < clean.size() && clean.at(i) != QLatin1Char('/')) continue;
+        const QString level = clean.left(i);
+        if (level.endsWith(QLatin1Char('/')) || level.endsWith(QLatin1Char(':')) ||
+            (level.startsWith(QLatin1String("//")) && level.count(QLatin1Char('/')) < 4) ||
+            isDir(level))
+            continue;
+        QuietErrors quiet;
+        if (CreateDirectoryW(native(level).c_str(), nullptr)) continue;
+        DWORD code = GetLastError();
+        if (code == ERROR_ALREADY_EXISTS) {
+            if (isDir(level)) continue;
+            code = ERROR_DIRECTORY;
+        }
+        fail(err, QDir::toNativeSeparators(level) + QLatin1Char('\\'),
+             QStringLiteral(QT_TRANSLATE_NOOP("rd::store::Error", "create the folder")), code);
+        return false;
+    }
+    return true;
+}
+
+void removeLeftovers(const QString& dir) {
+    static const QRegularExpression leftover(QStringLiteral("^\\..+\\.(\\d+)-\\d+\\.tmp$"));
+    const QStringList names =
+        QDir(dir).entryList({QStringLiteral(".*.tmp")}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        const QRegularExpressionMatch m = leftover.match(name);
+        if (!m.hasMatch()) continue;
+        bool ok = false;
+        const qint64 pid = m.captured(1).toLongLong(&ok);
+        if (!ok || pid <= 0 || pid == qint64(GetCurrentProcessId()) || pid > 0xffffffffLL) continue;
+        if (alive(pid)) continue;
+        DeleteFileW(native(QDir(dir).filePath(name)).c_str());
+    }
+}
+
+bool createFile(const QString& path, const QByteArray& content, Error* err) {
+    static std::atomic<unsigned> serial{0};
+    const QString action = QStringLiteral(QT_TRANSLATE_NOOP("rd::store::Error", "create"));
+    const QFileInfo target(path);
+    QuietErrors quiet;
+    QString temp;
+    Handle h;
+    for (int attempt = 0; attempt < 100 && !h.valid(); ++attempt) {
+        temp = target.absolutePath() + QStringLiteral("/.") + target.fileName() + QLatin1Char('.') +
+               QString::number(GetCurrentProcessId()) + QLatin1Char('-') +
+               QString::number(serial++) + QStringLiteral(".tmp");
+        h.reset(CreateFileW(native(temp).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!h.valid() && GetLastError() != ERROR_FILE_EXISTS) break;
+    }
+    if (!h.valid()) {
+        fail(err, path, action, GetLastError());
+        return false;
+    }
+    const auto abandon = [&](DWORD code) {
+        h.close();
+        DeleteFileW(native(temp).c_str());
+        fail(err, path, action, code);
+        return false;
+    };
+    if (!writeAllAt(h.get(), content.constData(), content.size(), 0) || !FlushFileBuffers(h.get()))
+        return abandon(GetLastError());
+    if (!h.close()) return abandon(GetLastError());
+    // Without MOVEFILE_REPLACE_EXISTING: like linking a new name, it never
+    // replaces a file that appeared meanwhile. WRITE_THROUGH returns once the
+    // new name is on the disk.
+    if (!MoveFileExW(native(temp).c_str(), native(path).c_str(), MOVEFILE_WRITE_THROUGH))
+        return abandon(GetLastError());
+    return true;
+}
+
+bool writeAt(const QString& path, qint64 offset, const QByteArray& bytes, Error* err,
+             QByteArray* readBack) {
+    const QString action = QStringLiteral(QT_TRANSLATE_NOOP("rd::store::Error", "write"));
+    if (offset < 0) {
+        fail(err, path, action, ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    if (!exists(path)) {
+        QByteArray content(offset, '\0');
+        content += bytes;
+        if (!createFile(path, content, err)) return false;
+        if (readBack) *readBack = bytes;
+        return true;
+    }
+    Handle h(openDataFile(path, GENERIC_READ | GENERIC_WRITE, action, err));
+    if (!h.valid()) return false;
+    LARGE_INTEGER size{};
+    QByteArray previous;
+    if (!GetFileSizeEx(h.get(), &size) || !readAllAt(h.get(), offset, bytes.size(), &previous)) {
+        fail(err, path, action, GetLastError());
+        return false;
+    }
+    const auto putBack = [&](DWORD code, const QString& what) {
+        writeAllAt(h.get(), previous.constData(), previous.size(), offset);
+        if (offset + bytes.size() > size.QuadPart) {
+            SetFilePointerEx(h.get(), size, nullptr, FILE_BEGIN);
+            SetEndOfFile(h.get());
+        }
+        FlushFileBuffers(h.get());
+        fail(err, path, what, code);
+        return false;
+    };
+    if (!writeAllAt(h.get(), bytes.constData(), bytes.size(), offset) || !FlushFileBuffers(h.get()))
+        return putBack(GetLastError(), action);
+    if (readBack && !readAllAt(h.get(), offset, bytes.size(), readBack))
+        return putBack(GetLastError(),
+                       QStringLiteral(QT_TRANSLATE_NOOP("rd::store::Error", "read")));
+    return true;
+}
+
+Reader::~Reader() {
+    if (fd_ >= 0) CloseHandle(reinterpret_cast<HANDLE>(static_cast<quintptr>(fd_)));
+}
+
+bool Reader::open(const QString& path, Error* err) {
+    if (fd_ >= 0) CloseHandle(reinterpret_cast<HANDLE>(static_cast<quintptr>(fd_)));
+    fd_ = -1;
+    path_ = path;
+    HANDLE h = openDataFile(path, GENERIC_READ,
+                            QStringLiteral(QT_TRANSLATE_NOOP("rd::store::Error", "read")), err);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    fd_ = int(reinterpret_cast<quintptr>(h));
+    return true;
+}
+
+bool Reader::readAt(qint64 offset, qsizetype length, QByteArray* out, Error* err) {
+    if (readAllAt(reinterpret_cast<HANDLE>(static_cast<quintptr>(fd_)), offset, length, out))
+        return true;
+    fail(err, path_, QStringLiteral(QT_TRANSLATE_NOOP("rd::store::Error", "read")), GetLastError());
+    return false;
+}
+
+} // namespace rd::store::io

@@ -1,0 +1,142 @@
+#include "platform/win/winservices.h"
+
+#include <QDir>
+#include <QLocalSocket>
+
+#include <windows.h>
+
+#include <sddl.h>
+#include <shlobj.h>
+
+namespace rd::win {
+
+namespace {
+
+const wchar_t* const runKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+const wchar_t* const runValue = L"Replydeck";
+
+QString knownFolder(REFKNOWNFOLDERID id) {
+    wchar_t* path = nullptr;
+    QString out;
+    if (SUCCEEDED(SHGetKnownFolderPath(id, KF_FLAG_DEFAULT, nullptr, &path)))
+        out = QDir::fromNativeSeparators(QString::fromWCharArray(path));
+    CoTaskMemFree(path);
+    return out;
+}
+
+QString reasonOf(LSTATUS code) {
+    wchar_t* text = nullptr;
+    const DWORD n = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, DWORD(code), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    const QString reason = n ? QString::fromWCharArray(text, int(n)).trimmed() : QString();
+    if (text) LocalFree(text);
+    return reason;
+}
+
+// The user's security id as text (S-1-5-21-...), empty when unknown.
+QString sidOf(HANDLE process) {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(process, TOKEN_QUERY, &token)) return QString();
+    DWORD size = 0;
+    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    QByteArray buffer(int(size), '\0');
+    QString sid;
+    if (size && GetTokenInformation(token, TokenUser, buffer.data(), size, &size)) {
+        wchar_t* text = nullptr;
+        if (ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, &text)) {
+            sid = QString::fromWCharArray(text);
+            LocalFree(text);
+        }
+    }
+    CloseHandle(token);
+    return sid;
+}
+
+bool holdsPhraseFiles(const QString& folder) {
+    // No "insert a disk" box for an empty drive D.
+    DWORD previous = 0;
+    SetThreadErrorMode(SEM_FAILCRITICALERRORS, &previous);
+    bool found = false;
+    for (int n = 1; n <= 6 && !found; ++n) {
+        const QString file = QDir::toNativeSeparators(folder + QStringLiteral("Data%1.dat").arg(n));
+        const DWORD a = GetFileAttributesW(reinterpret_cast<const wchar_t*>(file.utf16()));
+        found = a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+    }
+    SetThreadErrorMode(previous, nullptr);
+    return found;
+}
+
+} // namespace
+
+QString dataFolder(const QString& legacy, const QString& appData) {
+    return holdsPhraseFiles(legacy) ? legacy : appData;
+}
+
+QString dataFolder() {
+    return dataFolder(QStringLiteral("D:/Replydeck/"),
+                      knownFolder(FOLDERID_RoamingAppData) + QStringLiteral("/Replydeck/"));
+}
+
+QString settingsFile() {
+    return knownFolder(FOLDERID_RoamingAppData) + QStringLiteral("/Replydeck/Replydeck.ini");
+}
+
+QString runtimeFolder() {
+    return QDir::tempPath();
+}
+
+QString localServerName() {
+    const QString sid = sidOf(GetCurrentProcess());
+    return QStringLiteral("replydeck-") + (sid.isEmpty() ? QStringLiteral("user") : sid);
+}
+
+bool sameUser(const QLocalSocket* socket, bool peerIsServer) {
+    auto pipe = reinterpret_cast<HANDLE>(socket->socketDescriptor());
+    if (!pipe || pipe == INVALID_HANDLE_VALUE) return false;
+    ULONG pid = 0;
+    const BOOL known = peerIsServer ? GetNamedPipeServerProcessId(pipe, &pid)
+                                    : GetNamedPipeClientProcessId(pipe, &pid);
+    if (!known) return false;
+    HANDLE peer = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+    if (!peer) return false;
+    const QString theirs = sidOf(peer);
+    CloseHandle(peer);
+    return !theirs.isEmpty() && theirs == sidOf(GetCurrentProcess());
+}
+
+QString runCommand(const QString& program) {
+    return QLatin1Char('"') + QDir::toNativeSeparators(program) + QStringLiteral("\" --at-login");
+}
+
+bool startsAtLogin(const QString& program) {
+    wchar_t value[2048];
+    DWORD size = sizeof value;
+    if (RegGetValueW(HKEY_CURRENT_USER, runKey, runValue, RRF_RT_REG_SZ, nullptr, value, &size) !=
+        ERROR_SUCCESS)
+        return false;
+    // Another copy of the program (an older install) is not this one.
+    return QString::fromWCharArray(value).compare(runCommand(program), Qt::CaseInsensitive) == 0;
+}
+
+bool setStartAtLogin(bool on, const QString& program, QString* reason) {
+    HKEY key = nullptr;
+    LSTATUS r = RegCreateKeyExW(HKEY_CURRENT_USER, runKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                                &key, nullptr);
+    if (r == ERROR_SUCCESS) {
+        if (on) {
+            const std::wstring command = runCommand(program).toStdWString();
+            r = RegSetValueExW(key, runValue, 0, REG_SZ,
+                               reinterpret_cast<const BYTE*>(command.c_str()),
+                               DWORD((command.size() + 1) * sizeof(wchar_t)));
+        } else {
+            r = RegDeleteValueW(key, runValue);
+            if (r == ERROR_FILE_NOT_FOUND) r = ERROR_SUCCESS;
+        }
+        RegCloseKey(key);
+    }
+    if (r != ERROR_SUCCESS && reason) *reason = reasonOf(r);
+    return r == ERROR_SUCCESS;
+}
+
+} // namespace rd::win
