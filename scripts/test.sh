@@ -26,4 +26,7 @@ export RD_TEST_DISPLAY=$DISPLAY
 RD_BUILD_TARGETS=fuzzers "$here/scripts/setup.sh" "$here/build-fuzz" -DRD_WERROR=$werror \
   -DRD_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug
 (cd "$here/build-fuzz" && ctest --no-tests=error --output-on-failure -L fuzz -j2)
+# The Windows build under Wine, on a display of its own.
+stop_private_display
+"$here/scripts/test-windows.sh" "$here/build"
 echo "All tests passed."

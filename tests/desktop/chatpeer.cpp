@@ -10,11 +10,14 @@
 // With --rects it reports, whenever the window has been moved or resized, the
 // rectangles of the input box and the button (screen pixels: x y width height):
 //   RECTS <input x y w h> <button x y w h>
+// With --out FILE the lines go to that file instead: a Windows program under
+// Wine has no standard output that reaches a pipe.
 #include <QApplication>
 #include <QBoxLayout>
 #include <QCommandLineParser>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -25,10 +28,12 @@
 
 namespace {
 
+std::FILE* output = stdout;
+
 void say(const QString& line) {
     const QByteArray bytes = line.toUtf8() + '\n';
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
-    std::fflush(stdout);
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), output);
+    std::fflush(output);
 }
 
 // Screen pixels, the unit the tests click in.
@@ -111,7 +116,19 @@ int main(int argc, char** argv) {
     const QCommandLineOption rects(QStringLiteral("rects"),
                                    QStringLiteral("Report where the input and button are."));
     options.addOption(rects);
+    const QCommandLineOption out(QStringLiteral("out"),
+                                 QStringLiteral("Write the report to this file."),
+                                 QStringLiteral("file"));
+    options.addOption(out);
     options.process(app);
+    if (options.isSet(out)) {
+        const QByteArray name = QFile::encodeName(options.value(out));
+        output = std::fopen(name.constData(), "ab");
+        if (!output) {
+            std::fprintf(stderr, "chatpeer: cannot open %s\n", name.constData());
+            return 2;
+        }
+    }
     const QStringList xy = options.value(geometry).split(QLatin1Char(','));
     if (xy.size() != 2) options.showHelp(2);
 

@@ -1,0 +1,256 @@
+#!/usr/bin/env bash
+# The Windows build end to end under Wine, on a private Xvfb + openbox and in a
+# fresh 64-bit Wine prefix of its own:
+#   - the installer installs silently, with start at login, into the user's
+#     own folders; the installed program is what the rest of the test runs;
+#   - without a drive D the phrase files are seeded in %APPDATA%\Replydeck\,
+#     byte for byte as the Linux build seeds them;
+#   - d:\Replydeck\ holding phrase files is used, and an import there writes
+#     the same bytes as the Linux build's import of the same file;
+#   - the panel is drawn with its see-through parts cut out and stays on top
+#     of a chat window raised over it;
+#   - a pressed phrase is on the clipboard (read on the X side);
+#   - mode 1 pastes it once at the agent's next click into the stand-in chat
+#     program (a Windows program too: under Wine, input and hooks reach only
+#     Wine's own windows); mode 2 clicks its input box, pastes, clicks its
+#     send button and returns the pointer;
+#   - the uninstaller removes the program, its Start-menu entry and the Run
+#     value, and keeps every phrase file.
+# What reached the chat program is read from its own report file.
+#
+# Usage: tests/windows/run.sh WIN_BUILD_DIR LINUX_BUILD_DIR
+# Prints "start to first window" figures for both builds on the same display.
+. "$(dirname "$0")/../desktop/lib.sh"
+
+win_build=$(cd "${1:?Windows build folder}" && pwd)
+linux_build=$(cd "${2:?Linux build folder}" && pwd)
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$win_build/CMakeCache.txt")
+setup="$win_build/Replydeck-$version-setup.exe"
+[ -f "$setup" ] || rd_fail "no installer $setup; run scripts/build-windows.sh"
+[ -x "$linux_build/replydeck" ] || rd_fail "no Linux build in $linux_build"
+for tool in wine wineserver wineboot xclip convert; do
+  command -v "$tool" >/dev/null || rd_fail "$tool is missing"
+done
+
+rd_own_display 1280x960
+
+export WINEPREFIX="$RD_TMP/wine"
+export WINEARCH=win64 WINEDEBUG=-all
+# No Mono or Gecko download prompts in a fresh prefix.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+wine_cleanup() {
+  wineserver -k 2>/dev/null || true
+  rd_cleanup
+}
+trap wine_cleanup EXIT
+
+step_started=$SECONDS
+step() { echo "--- $* ($((SECONDS - step_started)) s so far)" >&2; }
+
+step "a fresh Wine prefix"
+wineboot -i >/dev/null 2>&1 || rd_fail "wineboot -i failed"
+# One server for the whole test: every wine command after this starts faster.
+wineserver -p
+user=$(wine cmd /c 'echo %USERNAME%' 2>/dev/null | tr -d '\r')
+[ -n "$user" ] || user=$(id -un)
+home="$WINEPREFIX/drive_c/users/$user"
+rm -f "$WINEPREFIX/dosdevices/d:" "$WINEPREFIX/dosdevices/d::"
+winpath() { winepath -w "$1" 2>/dev/null; }
+run_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
+
+# ------------------------------------------------------------------ install
+step "installer"
+wine "$setup" /S /AUTOSTART >/dev/null 2>&1 || rd_fail "the installer failed"
+inst="$home/AppData/Local/Programs/Replydeck"
+for f in replydeck.exe uninstall.exe Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll platforms/qwindows.dll \
+  libstdc++-6.dll translations/qtbase_zh_CN.qm; do
+  [ -f "$inst/$f" ] || rd_fail "the installer left out $f (in $inst)"
+done
+link="$home/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Replydeck.lnk"
+[ -f "$link" ] || rd_fail "no Start-menu entry $link"
+run_value=$(wine reg query "$run_key" /v Replydeck 2>/dev/null | tr -d '\r' | grep Replydeck || true)
+rd_assert_match 'replydeck\.exe" --at-login$' "$run_value" "start-at-login value"
+exe="$inst/replydeck.exe"
+
+# ------------------------------------------- seeding without a drive D, %APPDATA%
+step "seeding in %APPDATA% without a drive D"
+appdata="$home/AppData/Roaming/Replydeck"
+status=0
+wine "$exe" --export "$(winpath "$RD_TMP/win-export.csv")" >/dev/null 2>&1 || status=$?
+rd_assert_eq 0 "$status" "exit status of --export without a drive D"
+linux_data="$RD_TMP/linux-data"
+linux() { env -u DISPLAY QT_QPA_PLATFORM= XDG_DATA_HOME="$linux_data" "$linux_build/replydeck" "$@"; }
+linux --export "$RD_TMP/linux-export.csv" >/dev/null || rd_fail "the Linux build's --export failed"
+for f in Data1.dat Data2.dat Data3.dat Data4.dat Data5.dat Data6.dat Mouse.dat; do
+  [ -f "$appdata/$f" ] || rd_fail "$f was not seeded in $appdata"
+  cmp -s "$appdata/$f" "$linux_data/Replydeck/$f" ||
+    rd_fail "$f seeded on Windows differs from the Linux build's"
+done
+cmp -s "$RD_TMP/win-export.csv" "$RD_TMP/linux-export.csv" ||
+  rd_fail "the export differs between the Windows and the Linux build"
+
+# ------------------------------------------------ d:\Replydeck\ with phrase files
+step "d:\\Replydeck\\ holding phrase files"
+# A Linux-made folder, edited once, becomes drive D's Replydeck folder.
+printf 'set,slot,text\n1,1,第一行：欢迎光临本店\n1,2,亲，在的，请问有什么可以帮您？\n1,3,好的，马上为您发货\n' \
+  >"$RD_TMP/first.csv"
+linux --import "$RD_TMP/first.csv" >/dev/null || rd_fail "the Linux build's first import failed"
+mkdir -p "$RD_TMP/drive-d"
+cp -a "$linux_data/Replydeck" "$RD_TMP/drive-d/Replydeck"
+rm -rf "$RD_TMP/drive-d/Replydeck/backups"
+ln -s "$RD_TMP/drive-d" "$WINEPREFIX/dosdevices/d:"
+ddata="$RD_TMP/drive-d/Replydeck"
+# The same second edit on both: the files must come out byte for byte alike.
+printf 'set,slot,text\n2,5,"已为您备注：周一发货, 谢谢"\n6,100,备用短语一百\n1,3,\n' >"$RD_TMP/second.csv"
+status=0
+wine "$exe" --import "$(winpath "$RD_TMP/second.csv")" >/dev/null 2>&1 || status=$?
+rd_assert_eq 0 "$status" "exit status of --import into d:\\Replydeck\\"
+linux --import "$RD_TMP/second.csv" >/dev/null || rd_fail "the Linux build's second import failed"
+for f in Data1.dat Data2.dat Data3.dat Data4.dat Data5.dat Data6.dat Mouse.dat; do
+  cmp -s "$ddata/$f" "$linux_data/Replydeck/$f" ||
+    rd_fail "$f after the same import differs between Windows (d:) and Linux"
+done
+ls "$ddata/backups" | grep -qE '^[0-9]{8}-[0-9]{6}$' || rd_fail "no backup in d:\\Replydeck\\backups"
+[ -z "$(find "$ddata" -name '*.tmp')" ] || rd_fail "temporary files left in d:\\Replydeck\\"
+
+# ------------------------------------------------------------ the panel
+# Starts the installed program, waits for the panel (its title, its size);
+# sets APP (the wine process), PANEL and its corner PX, PY.
+win_start_panel() {
+  rd_start "$RD_TMP/panel-$1.out" wine "$exe"
+  APP=$RD_LAST_PID
+  local deadline=$((SECONDS + 30)) w
+  PANEL=""
+  while [ -z "$PANEL" ]; do
+    for w in $(xdotool search --onlyvisible --name '^Replydeck$' 2>/dev/null || true); do
+      read -r _ _ width height < <(rd_geometry "$w")
+      [ "$width $height" = "349 484" ] && PANEL=$w
+    done
+    [ -n "$PANEL" ] && break
+    ((SECONDS < deadline)) || rd_fail "no panel within 30 s ($(cat "$RD_TMP/panel-$1.out.err"))"
+    sleep 0.1
+  done
+  read -r PX PY _ _ < <(rd_geometry "$PANEL")
+  sleep 0.5
+}
+win_stop_panel() {
+  wine taskkill /f /im replydeck.exe >/dev/null 2>&1 || true
+  for _ in $(seq 100); do kill -0 "$APP" 2>/dev/null || break; sleep 0.05; done
+}
+# Screen pixels of a rectangle as one line of hex colours.
+pixels() {
+  import -window root -crop "$3x$4+$1+$2" rgb:- 2>/dev/null | od -An -tx1 -v | tr -d ' \n'
+}
+magenta_in() {
+  import -window root -crop "$3x$4+$1+$2" txt:- 2>/dev/null | grep -ci '#FF00FF' || true
+}
+
+step "chat stand-in"
+peer_out="$RD_TMP/chatpeer.out"
+: >"$peer_out"
+# Beside the installed program's Qt, which it shares.
+mkdir "$RD_TMP/peer"
+cp -r "$inst"/. "$RD_TMP/peer/"
+cp "$win_build/tests/chatpeer.exe" "$RD_TMP/peer/"
+rd_start "$RD_TMP/chatpeer.log" wine "$RD_TMP/peer/chatpeer.exe" --geometry 60,560 \
+  --out "$(winpath "$peer_out")"
+PEER=$RD_LAST_PID
+rd_expect_line "$peer_out" '^READY ' "chat stand-in start" 30
+read -r _ CHAT_INPUT_X CHAT_INPUT_Y CHAT_SEND_X CHAT_SEND_Y < <(grep -m1 '^READY ' "$peer_out")
+CHATPEER_OUT=$peer_out
+
+step "panel, mode 1"
+rd_write_mouse "$ddata" 500 600 600 600 1
+win_start_panel manual
+[ "$(magenta_in "$PX" "$PY" 349 484)" = 0 ] || rd_fail "key colour shows on the panel"
+# The see-through part at the panel's top right shows what lies below it.
+peer=$(xdotool search --onlyvisible --name '^chatpeer$' | head -n1)
+[ -n "$peer" ] || rd_fail "no chat stand-in window"
+below=$(pixels $((PX + 300)) $((PY + 20)) 8 8)
+figure=$(pixels "$PX" $((PY + 400)) 60 60)
+xdotool windowmove "$peer" $((PX + 250)) "$PY"
+xdotool windowactivate --sync "$peer" 2>/dev/null || true
+sleep 0.5
+[ "$(pixels "$PX" $((PY + 400)) 60 60)" = "$figure" ] ||
+  rd_fail "the panel's figure is covered by a window raised over it"
+[ "$(pixels $((PX + 300)) $((PY + 20)) 8 8)" != "$below" ] ||
+  rd_fail "the raised window does not show through the panel's see-through part"
+xdotool windowmove "$peer" 60 560
+sleep 0.5
+read -r _ CHAT_INPUT_X CHAT_INPUT_Y CHAT_SEND_X CHAT_SEND_Y < <(grep '^READY ' "$peer_out" | tail -n1)
+
+rd_press_row 3
+rd_expect_clipboard "好的，马上为您发货" "row 3 of d:\\Replydeck\\Data1.dat on the clipboard" 5
+sleep 0.6
+before=$(rd_lines "$peer_out")
+xdotool mousemove --sync "$CHAT_INPUT_X" "$CHAT_INPUT_Y" mousedown 1
+sleep 0.25
+xdotool mouseup 1
+rd_expect_exact "TEXT:好的，马上为您发货" "mode 1: pasted at the agent's click" 10 "$before"
+rd_expect_no_line "$peer_out" '^SENT:' "mode 1 presses no send button" 1 "$before"
+before=$(rd_lines "$peer_out")
+xdotool mousedown 1
+sleep 0.25
+xdotool mouseup 1
+rd_expect_no_line "$peer_out" '^TEXT:' "mode 1 pastes once" 1.5 "$before"
+win_stop_panel
+before=$(rd_lines "$peer_out")
+xdotool click 1 key --clearmodifiers ctrl+a BackSpace
+rd_expect_exact "TEXT:" "chat field cleared" 5 "$before"
+
+step "panel, mode 2"
+rd_write_mouse "$ddata" "$CHAT_INPUT_X" "$CHAT_INPUT_Y" "$CHAT_SEND_X" "$CHAT_SEND_Y" 2
+win_start_panel auto
+before=$(rd_lines "$peer_out")
+rd_press_row 2
+rd_expect_exact "SENT:亲，在的，请问有什么可以帮您？" "mode 2: pasted and sent" 10 "$before"
+rd_expect_exact "TEXT:亲，在的，请问有什么可以帮您？" "mode 2: pasted into the input" 1 "$before"
+rd_expect_pointer "$ROW_X" "$ROW_Y" "pointer back after the automatic send" 5
+sent=$(tail -n +"$((before + 1))" "$peer_out" | grep -c '^SENT:' || true)
+rd_assert_eq 1 "$sent" "send button presses"
+win_stop_panel
+
+# ------------------------------------------------ start to first window
+step "start to first window"
+first_window_ms() {
+  local started now
+  started=$(date +%s%N)
+  "$@" >/dev/null 2>&1 &
+  local pid=$!
+  rd_track "$pid"
+  while ! xdotool search --onlyvisible --classname '^replydeck' >/dev/null 2>&1; do
+    (( $(date +%s%N) - started < 30000000000 )) || { echo timeout; return; }
+    sleep 0.01
+  done
+  now=$(date +%s%N)
+  echo $(((now - started) / 1000000))
+  kill "$pid" 2>/dev/null || true
+  wine taskkill /f /im replydeck.exe >/dev/null 2>&1 || true
+  sleep 1
+}
+median() { tr ' ' '\n' | sort -n | sed -n 2p; }
+wine_ms=() linux_ms=()
+for _ in 1 2 3; do
+  wine_ms+=("$(first_window_ms wine "$exe")")
+  linux_ms+=("$(first_window_ms env XDG_DATA_HOME="$linux_data" "$linux_build/replydeck")")
+done
+echo "start to first window: Windows build under Wine ${wine_ms[*]} ms (median $(echo "${wine_ms[*]}" | median))," \
+  "Linux build ${linux_ms[*]} ms (median $(echo "${linux_ms[*]}" | median))"
+
+# ------------------------------------------------------------ uninstall
+step "uninstaller"
+kill "$PEER" 2>/dev/null || true
+wine taskkill /f /im chatpeer.exe >/dev/null 2>&1 || true
+# The uninstaller runs from a copy of itself in %TEMP% and returns at once.
+wine "$inst/uninstall.exe" /S >/dev/null 2>&1 || rd_fail "the uninstaller failed"
+for _ in $(seq 300); do [ -e "$inst" ] || break; sleep 0.1; done
+[ ! -e "$inst" ] || rd_fail "the uninstaller left $(find "$inst" | head -5)"
+[ ! -e "$link" ] || rd_fail "the uninstaller left the Start-menu entry"
+run_value=$(wine reg query "$run_key" /v Replydeck 2>/dev/null | tr -d '\r' | grep Replydeck || true)
+[ -z "$run_value" ] || rd_fail "the uninstaller left the start-at-login value: $run_value"
+for f in Data1.dat Data2.dat Data3.dat Data4.dat Data5.dat Data6.dat Mouse.dat; do
+  [ -f "$appdata/$f" ] || rd_fail "the uninstaller deleted $appdata/$f"
+  [ -f "$ddata/$f" ] || rd_fail "the uninstaller deleted d:\\Replydeck\\$f"
+done
+step "done"
+echo PASS
