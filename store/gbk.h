@@ -6,11 +6,12 @@
 #include <QStringView>
 
 // Code page 936 conversion. Qt's converter is used when it knows "GBK" (Qt
-// built with ICU); otherwise glibc's iconv "CP936" does the work. Both are
-// reachable here so that either can be checked on any machine.
+// built with ICU); otherwise the system's own converter does the work (glibc's
+// iconv "CP936", Windows' code page 936). Both are reachable here so that
+// either can be checked on any machine.
 namespace rd::store::gbk {
 
-enum class Backend { Qt, Iconv };
+enum class Backend { Qt, System };
 
 // Whether the backend can convert on this machine.
 bool available(Backend backend);

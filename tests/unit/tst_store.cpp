@@ -222,9 +222,9 @@ void TestStore::encode_data() {
         {"question mark itself", QStringLiteral("?"), "3f"},
         {"nul", QString(QChar(0)), "00"},
     };
-    for (const auto backend : {gbk::Backend::Qt, gbk::Backend::Iconv}) {
+    for (const auto backend : {gbk::Backend::Qt, gbk::Backend::System}) {
         if (!gbk::available(backend)) continue;
-        const char* name = backend == gbk::Backend::Qt ? "qt" : "iconv";
+        const char* name = backend == gbk::Backend::Qt ? "qt" : "system";
         for (const Row& row : rows)
             QTest::addRow("%s: %s", name, row.name)
                 << int(backend) << row.text << QByteArray::fromHex(row.hex);
@@ -261,9 +261,9 @@ void TestStore::decode_data() {
         {"euro sign", "80", QStringLiteral("€")},
         {"nul", "00", QString(QChar(0))},
     };
-    for (const auto backend : {gbk::Backend::Qt, gbk::Backend::Iconv}) {
+    for (const auto backend : {gbk::Backend::Qt, gbk::Backend::System}) {
         if (!gbk::available(backend)) continue;
-        const char* name = backend == gbk::Backend::Qt ? "qt" : "iconv";
+        const char* name = backend == gbk::Backend::Qt ? "qt" : "system";
         for (const Row& row : rows)
             QTest::addRow("%s: %s", name, row.name)
                 << int(backend) << QByteArray::fromHex(row.hex) << row.text;
