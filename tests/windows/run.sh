@@ -48,9 +48,10 @@ step_started=$SECONDS
 step() { echo "--- $* ($((SECONDS - step_started)) s so far)" >&2; }
 
 step "a fresh Wine prefix"
-wineboot -i >/dev/null 2>&1 || rd_fail "wineboot -i failed"
 # One server for the whole test: every wine command after this starts faster.
+mkdir -p "$WINEPREFIX"
 wineserver -p
+wineboot -i >/dev/null 2>&1 || rd_fail "wineboot -i failed"
 user=$(wine cmd /c 'echo %USERNAME%' 2>/dev/null | tr -d '\r')
 [ -n "$user" ] || user=$(id -un)
 home="$WINEPREFIX/drive_c/users/$user"
@@ -130,8 +131,15 @@ win_start_panel() {
     ((SECONDS < deadline)) || rd_fail "no panel within 30 s ($(cat "$RD_TMP/panel-$1.out.err"))"
     sleep 0.1
   done
+  # Under Wine the panel may be mapped once more while the start-up ends:
+  # it counts as shown once it has stayed viewable for a second.
+  local steady=0
+  while ((steady < 10)); do
+    if rd_viewable "$PANEL"; then steady=$((steady + 1)); else steady=0; fi
+    ((SECONDS < deadline)) || rd_fail "the panel does not stay shown"
+    sleep 0.1
+  done
   read -r PX PY _ _ < <(rd_geometry "$PANEL")
-  sleep 0.5
 }
 win_stop_panel() {
   wine taskkill /f /im replydeck.exe >/dev/null 2>&1 || true
@@ -145,13 +153,54 @@ magenta_in() {
   import -window root -crop "$3x$4+$1+$2" txt:- 2>/dev/null | grep -ci '#FF00FF' || true
 }
 
-step "chat stand-in"
-peer_out="$RD_TMP/chatpeer.out"
-: >"$peer_out"
-# Beside the installed program's Qt, which it shares.
+# The chat stand-in beside the installed program's Qt, which it shares.
 mkdir "$RD_TMP/peer"
 cp -r "$inst"/. "$RD_TMP/peer/"
 cp "$win_build/tests/chatpeer.exe" "$RD_TMP/peer/"
+
+step "panel drawn and on top"
+rd_write_mouse "$ddata" 500 600 600 600 1
+win_start_panel alone
+[ "$(magenta_in "$PX" "$PY" 349 484)" = 0 ] || rd_fail "key colour shows on the panel"
+figure=$(pixels $((PX + 35)) $((PY + 425)) 16 16)
+beside=$(pixels $((PX + 200)) $((PY + 420)) 8 8)
+win_stop_panel
+# A chat window below the panel's lower part: the figure is drawn over it,
+# and it shows through the see-through part beside the figure.
+cover_out="$RD_TMP/cover.out"
+rd_start "$RD_TMP/cover.log" wine "$RD_TMP/peer/chatpeer.exe" --geometry $((PX - 40)),$((PY + 380)) \
+  --out "$(winpath "$cover_out")"
+COVER=$RD_LAST_PID
+rd_expect_line "$cover_out" '^READY ' "second chat stand-in start" 30
+win_start_panel covered
+[ "$(pixels $((PX + 35)) $((PY + 425)) 16 16)" = "$figure" ] ||
+  rd_fail "the panel's figure is not drawn over the chat window below it"
+[ "$(pixels $((PX + 200)) $((PY + 420)) 8 8)" != "$beside" ] ||
+  rd_fail "the chat window below does not show through the panel's see-through part"
+[ "$(magenta_in "$PX" "$PY" 349 484)" = 0 ] || rd_fail "key colour shows over the chat window"
+# The agent clicks into the chat window (through the see-through part): it
+# becomes the active window and the panel stays above it in Windows' z-order
+# (Wine's X11 driver does not restack the X windows of windows it draws
+# without the window manager, so the screen cannot show this part here).
+xdotool mousemove --sync $((PX + 200)) $((PY + 420)) click 1
+sleep 1
+wine "$win_build/tests/zorder.exe" "$(winpath "$RD_TMP/zorder.txt")" >/dev/null 2>&1 ||
+  rd_fail "zorder.exe failed"
+order=$(grep -nE '^(Replydeck|chatpeer)'$'\t' "$RD_TMP/zorder.txt" | head -n2 | tr '\n' ' ')
+rd_assert_match '^[0-9]+:Replydeck'$'\t''[0-9a-f]+ [0-9]+:chatpeer' "$order" "Windows z-order, topmost first"
+exstyle=$(grep -m1 '^Replydeck'$'\t' "$RD_TMP/zorder.txt" | cut -f2)
+# WS_EX_TOPMOST 0x8, WS_EX_TOOLWINDOW 0x80 (no task-bar button), WS_EX_NOACTIVATE 0x8000000
+(((0x$exstyle & 0x08000088) == 0x08000088)) ||
+  rd_fail "the panel's extended style $exstyle lacks topmost, tool window or no-activate"
+(((0x$exstyle & 0x40000) == 0)) || rd_fail "the panel has WS_EX_APPWINDOW (a task-bar button)"
+win_stop_panel
+kill "$COVER" 2>/dev/null || true
+wine taskkill /f /im chatpeer.exe >/dev/null 2>&1 || true
+for _ in $(seq 100); do kill -0 "$COVER" 2>/dev/null || break; sleep 0.05; done
+
+step "chat stand-in"
+peer_out="$RD_TMP/chatpeer.out"
+: >"$peer_out"
 rd_start "$RD_TMP/chatpeer.log" wine "$RD_TMP/peer/chatpeer.exe" --geometry 60,560 \
   --out "$(winpath "$peer_out")"
 PEER=$RD_LAST_PID
@@ -160,33 +209,15 @@ read -r _ CHAT_INPUT_X CHAT_INPUT_Y CHAT_SEND_X CHAT_SEND_Y < <(grep -m1 '^READY
 CHATPEER_OUT=$peer_out
 
 step "panel, mode 1"
-rd_write_mouse "$ddata" 500 600 600 600 1
 win_start_panel manual
-[ "$(magenta_in "$PX" "$PY" 349 484)" = 0 ] || rd_fail "key colour shows on the panel"
-# The see-through part at the panel's top right shows what lies below it.
-peer=$(xdotool search --onlyvisible --name '^chatpeer$' | head -n1)
-[ -n "$peer" ] || rd_fail "no chat stand-in window"
-below=$(pixels $((PX + 300)) $((PY + 20)) 8 8)
-figure=$(pixels "$PX" $((PY + 400)) 60 60)
-xdotool windowmove "$peer" $((PX + 250)) "$PY"
-xdotool windowactivate --sync "$peer" 2>/dev/null || true
-sleep 0.5
-[ "$(pixels "$PX" $((PY + 400)) 60 60)" = "$figure" ] ||
-  rd_fail "the panel's figure is covered by a window raised over it"
-[ "$(pixels $((PX + 300)) $((PY + 20)) 8 8)" != "$below" ] ||
-  rd_fail "the raised window does not show through the panel's see-through part"
-xdotool windowmove "$peer" 60 560
-sleep 0.5
-read -r _ CHAT_INPUT_X CHAT_INPUT_Y CHAT_SEND_X CHAT_SEND_Y < <(grep '^READY ' "$peer_out" | tail -n1)
-
-rd_press_row 3
-rd_expect_clipboard "好的，马上为您发货" "row 3 of d:\\Replydeck\\Data1.dat on the clipboard" 5
+rd_press_row 1
+rd_expect_clipboard "第一行：欢迎光临本店" "row 1 of d:\\Replydeck\\Data1.dat on the clipboard" 5
 sleep 0.6
 before=$(rd_lines "$peer_out")
 xdotool mousemove --sync "$CHAT_INPUT_X" "$CHAT_INPUT_Y" mousedown 1
 sleep 0.25
 xdotool mouseup 1
-rd_expect_exact "TEXT:好的，马上为您发货" "mode 1: pasted at the agent's click" 10 "$before"
+rd_expect_exact "TEXT:第一行：欢迎光临本店" "mode 1: pasted at the agent's click" 10 "$before"
 rd_expect_no_line "$peer_out" '^SENT:' "mode 1 presses no send button" 1 "$before"
 before=$(rd_lines "$peer_out")
 xdotool mousedown 1
