@@ -224,6 +224,18 @@ xdotool mousedown 1
 sleep 0.25
 xdotool mouseup 1
 rd_expect_no_line "$peer_out" '^TEXT:' "mode 1 pastes once" 1.5 "$before"
+# The find hotkey reaches the program while the chat window has the keyboard
+# (Wine reports each WM_HOTKEY twice: one window, not two toggles).
+xdotool key --clearmodifiers ctrl+alt+space
+find_window=""
+for _ in $(seq 100); do
+  find_window=$(xdotool search --onlyvisible --name '^Replydeck: find a phrase$' 2>/dev/null | head -n1 || true)
+  [ -n "$find_window" ] && break
+  sleep 0.1
+done
+[ -n "$find_window" ] || rd_fail "Ctrl+Alt+Space does not open the find window"
+sleep 1
+rd_viewable "$find_window" || rd_fail "the find window closed again by itself"
 win_stop_panel
 before=$(rd_lines "$peer_out")
 xdotool click 1 key --clearmodifiers ctrl+a BackSpace
