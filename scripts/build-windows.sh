@@ -18,7 +18,7 @@ shift || true
 
 packages=(cmake ninja-build ccache mingw-w64 g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
           binutils-mingw-w64-x86-64 qt6-base-dev qt6-base-dev-tools qt6-l10n-tools
-          qt6-translations-l10n nsis zip xz-utils imagemagick wine wine64)
+          qt6-translations-l10n nsis zip xz-utils imagemagick wine wine64 python3 unicode-data)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
