@@ -1,14 +1,15 @@
-#include "platform/win/winservices.h"
+#include "platform/system.h"
+
+#include "platform/win/loginstart.h"
 
 #include <QDir>
-#include <QLocalSocket>
 
 #include <windows.h>
 
 #include <sddl.h>
 #include <shlobj.h>
 
-namespace rd::win {
+namespace rd {
 
 namespace {
 
@@ -69,35 +70,68 @@ bool holdsPhraseFiles(const QString& folder) {
 
 } // namespace
 
-QString dataFolder(const QString& legacy, const QString& appData) {
-    return holdsPhraseFiles(legacy) ? legacy : appData;
-}
+namespace sys {
 
 QString dataFolder() {
-    return dataFolder(QStringLiteral("D:/Replydeck/"),
-                      knownFolder(FOLDERID_RoamingAppData) + QStringLiteral("/Replydeck/"));
+    // The folder of the older tool when it holds the agent's phrase files,
+    // else the user's own application data.
+    const QString legacy = QStringLiteral("D:/Replydeck/");
+    if (holdsPhraseFiles(legacy)) return legacy;
+    return knownFolder(FOLDERID_RoamingAppData) + QStringLiteral("/Replydeck/");
 }
 
-QString settingsFile() {
-    return knownFolder(FOLDERID_RoamingAppData) + QStringLiteral("/Replydeck/Replydeck.ini");
+QString settingsFolder() {
+    return knownFolder(FOLDERID_RoamingAppData) + QStringLiteral("/Replydeck");
 }
 
-QString runtimeFolder() {
-    return QDir::tempPath();
+QString autostartFolder() {
+    // Start at login lives in the registry here (loginstart.h); the Startup
+    // folder is where a user would look for anything file-based.
+    return knownFolder(FOLDERID_Startup);
 }
 
-QString localServerName() {
+QString runtimeFile(const QString& name) {
+    // %TEMP% is the user's own (%LOCALAPPDATA%\Temp).
+    return QDir(QDir::tempPath()).filePath(name);
+}
+
+QString userId() {
     const QString sid = sidOf(GetCurrentProcess());
-    return QStringLiteral("replydeck-") + (sid.isEmpty() ? QStringLiteral("user") : sid);
+    return sid.isEmpty() ? QStringLiteral("user") : sid;
 }
 
-bool sameUser(const QLocalSocket* socket, bool peerIsServer) {
-    auto pipe = reinterpret_cast<HANDLE>(socket->socketDescriptor());
+qint64 processId() {
+    return qint64(GetCurrentProcessId());
+}
+
+bool processAlive(qint64 pid) {
+    if (pid <= 0 || pid > 0xffffffffLL) return false;
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, DWORD(pid));
+    // Someone else's process that we may not open is alive all the same.
+    if (!process) return GetLastError() == ERROR_ACCESS_DENIED;
+    const bool running = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+    CloseHandle(process);
+    return running;
+}
+
+bool processGone(qint64 pid) {
+    if (pid <= 0 || pid > 0xffffffffLL) return false;
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, DWORD(pid));
+    if (!process) return GetLastError() == ERROR_INVALID_PARAMETER; // no such process
+    const bool ended = WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+    CloseHandle(process);
+    return ended;
+}
+
+bool peerIsSameUser(qintptr socketDescriptor) {
+    // A local socket is a named pipe here; its descriptor is the pipe's
+    // handle. The server's DACL already admits only this user
+    // (QLocalServer::UserAccessOption); the client end checks the server.
+    auto pipe = reinterpret_cast<HANDLE>(socketDescriptor);
     if (!pipe || pipe == INVALID_HANDLE_VALUE) return false;
     ULONG pid = 0;
-    const BOOL known = peerIsServer ? GetNamedPipeServerProcessId(pipe, &pid)
-                                    : GetNamedPipeClientProcessId(pipe, &pid);
-    if (!known) return false;
+    if (!GetNamedPipeClientProcessId(pipe, &pid)) return false;
+    if (pid == GetCurrentProcessId() && !GetNamedPipeServerProcessId(pipe, &pid)) return false;
     HANDLE peer = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
     if (!peer) return false;
     const QString theirs = sidOf(peer);
@@ -105,8 +139,18 @@ bool sameUser(const QLocalSocket* socket, bool peerIsServer) {
     return !theirs.isEmpty() && theirs == sidOf(GetCurrentProcess());
 }
 
+} // namespace sys
+
+namespace win {
+
 QString runCommand(const QString& program) {
-    return QLatin1Char('"') + QDir::toNativeSeparators(program) + QStringLiteral("\" --at-login");
+    return QLatin1Char('"') + QDir::toNativeSeparators(program) +
+           QStringLiteral("\" --at-login");
+}
+
+QString runValuePath() {
+    return QStringLiteral("HKEY_CURRENT_USER\\") + QString::fromWCharArray(runKey) +
+           QLatin1Char('\\') + QString::fromWCharArray(runValue);
 }
 
 bool startsAtLogin(const QString& program) {
@@ -139,4 +183,6 @@ bool setStartAtLogin(bool on, const QString& program, QString* reason) {
     return r == ERROR_SUCCESS;
 }
 
-} // namespace rd::win
+} // namespace win
+
+} // namespace rd

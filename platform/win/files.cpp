@@ -1,8 +1,10 @@
-// The store's file layer on Windows: the same promises as the POSIX one
-// (nothing half written, every write flushed, the system's reason for every
-// failure), made with a flushed temporary file moved into place with
+// The file layer on Windows: the same promises as the POSIX one (nothing
+// half written, every write flushed, the system's reason for every failure),
+// made with a flushed temporary file moved into place with
 // MOVEFILE_WRITE_THROUGH, and positioned writes flushed with FlushFileBuffers.
-#include "store/fileio.h"
+#include "platform/files.h"
+
+#include "platform/system.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,12 +12,10 @@
 #include <QRegularExpression>
 
 #include <atomic>
-#include <cerrno>
-#include <cstring>
 
 #include <windows.h>
 
-namespace rd::store::io {
+namespace rd::sys {
 
 namespace {
 
@@ -34,11 +34,8 @@ QString systemReason(DWORD code) {
     return reason.isEmpty() ? QStringLiteral("Windows error %1").arg(code) : reason;
 }
 
-void fail(Error* err, const QString& path, const QString& action, DWORD code) {
-    if (!err) return;
-    err->path = path;
-    err->action = action;
-    err->reason = systemReason(code);
+void fail(FileFailure* err, const QString& path, const QString& action, DWORD code) {
+    if (err) *err = FileFailure{path, systemReason(code), action};
 }
 
 // A drive that is not ready (an empty card reader as D:) must answer "no",
@@ -123,7 +120,7 @@ DWORD attributes(const QString& path) {
 
 // Opens a data file and refuses anything but a plain file (a folder, a
 // device name such as CON).
-HANDLE openDataFile(const QString& path, DWORD access, const QString& action, Error* err) {
+HANDLE openDataFile(const QString& path, DWORD access, const QString& action, FileFailure* err) {
     QuietErrors quiet;
     HANDLE h = CreateFileW(native(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -146,23 +143,7 @@ HANDLE openDataFile(const QString& path, DWORD access, const QString& action, Er
     return h;
 }
 
-bool alive(qint64 pid) {
-    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, DWORD(pid));
-    if (!process) return GetLastError() == ERROR_ACCESS_DENIED; // someone else's
-    const bool running = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
-    CloseHandle(process);
-    return running;
-}
-
 } // namespace
-
-Error errorFor(const QString& path, const QString& action, int errnum) {
-    Error e;
-    e.path = path;
-    e.reason = QString::fromLocal8Bit(std::strerror(errnum));
-    e.action = action;
-    return e;
-}
 
 bool exists(const QString& path) {
     if (attributes(path) != INVALID_FILE_ATTRIBUTES) return true;
@@ -174,22 +155,21 @@ bool exists(const QString& path) {
     return true;
 }
 
-bool danglingLink(const QString& path, const QString& action, Error* err) {
+bool danglingLink(const QString& path, const QString& action, FileFailure* err) {
     const QFileInfo info(path);
     if (!info.isSymLink() && !info.isJunction()) return false;
     if (info.exists()) return false; // QFileInfo follows the link
-    if (err) {
-        err->path = path;
-        err->action = action;
-        err->reason = QCoreApplication::translate(
-                          "Store", "it is a link to \"%1\", which does not exist (a folder that is "
-                                   "not mounted yet?)")
-                          .arg(QDir::toNativeSeparators(info.symLinkTarget()));
-    }
+    if (err)
+        *err = FileFailure{path,
+                           QCoreApplication::translate(
+                               "Store", "it is a link to \"%1\", which does not exist (a folder "
+                                        "that is not mounted yet?)")
+                               .arg(QDir::toNativeSeparators(info.symLinkTarget())),
+                           action};
     return true;
 }
 
-bool makePath(const QString& dir, Error* err) {
+bool makePath(const QString& dir, FileFailure* err) {
     QString clean = QDir::fromNativeSeparators(dir);
     while (clean.size() > 3 && clean.endsWith(QLatin1Char('/')))
         clean.chop(1);
@@ -233,12 +213,13 @@ void removeLeftovers(const QString& dir) {
         bool ok = false;
         const qint64 pid = m.captured(1).toLongLong(&ok);
         if (!ok || pid <= 0 || pid == qint64(GetCurrentProcessId()) || pid > 0xffffffffLL) continue;
-        if (alive(pid)) continue;
+        // Only a process that is gone for certain: a live one may be writing.
+        if (!processGone(pid)) continue;
         DeleteFileW(native(QDir(dir).filePath(name)).c_str());
     }
 }
 
-bool createFile(const QString& path, const QByteArray& content, Error* err) {
+bool createFile(const QString& path, const QByteArray& content, FileFailure* err) {
     static std::atomic<unsigned> serial{0};
     const QString action = QStringLiteral(QT_TRANSLATE_NOOP("rd::store::Error", "create"));
     const QFileInfo target(path);
@@ -274,19 +255,12 @@ bool createFile(const QString& path, const QByteArray& content, Error* err) {
     return true;
 }
 
-bool writeAt(const QString& path, qint64 offset, const QByteArray& bytes, Error* err,
-             QByteArray* readBack) {
+bool writeInPlace(const QString& path, qint64 offset, const QByteArray& bytes, FileFailure* err,
+                  QByteArray* readBack) {
     const QString action = QStringLiteral(QT_TRANSLATE_NOOP("rd::store::Error", "write"));
     if (offset < 0) {
         fail(err, path, action, ERROR_INVALID_PARAMETER);
         return false;
-    }
-    if (!exists(path)) {
-        QByteArray content(offset, '\0');
-        content += bytes;
-        if (!createFile(path, content, err)) return false;
-        if (readBack) *readBack = bytes;
-        return true;
     }
     Handle h(openDataFile(path, GENERIC_READ | GENERIC_WRITE, action, err));
     if (!h.valid()) return false;
@@ -314,26 +288,43 @@ bool writeAt(const QString& path, qint64 offset, const QByteArray& bytes, Error*
     return true;
 }
 
-Reader::~Reader() {
-    if (fd_ >= 0) CloseHandle(reinterpret_cast<HANDLE>(static_cast<quintptr>(fd_)));
+bool removeFile(const QString& path, FileFailure* err) {
+    QuietErrors quiet;
+    if (DeleteFileW(native(path).c_str())) return true;
+    const DWORD code = GetLastError();
+    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return true;
+    fail(err, path, QStringLiteral(QT_TRANSLATE_NOOP("rd::store::Error", "remove")), code);
+    return false;
 }
 
-bool Reader::open(const QString& path, Error* err) {
-    if (fd_ >= 0) CloseHandle(reinterpret_cast<HANDLE>(static_cast<quintptr>(fd_)));
+// The reader keeps its handle in the int of the shared header: Windows
+// handles are 32-bit values even in 64-bit processes (it documents them as
+// safe to truncate for exchange with 32-bit processes).
+namespace {
+HANDLE handleOf(int fd) {
+    return reinterpret_cast<HANDLE>(static_cast<qintptr>(fd));
+}
+} // namespace
+
+FileReader::~FileReader() {
+    if (fd_ >= 0) CloseHandle(handleOf(fd_));
+}
+
+bool FileReader::open(const QString& path, FileFailure* err) {
+    if (fd_ >= 0) CloseHandle(handleOf(fd_));
     fd_ = -1;
     path_ = path;
     HANDLE h = openDataFile(path, GENERIC_READ,
                             QStringLiteral(QT_TRANSLATE_NOOP("rd::store::Error", "read")), err);
     if (h == INVALID_HANDLE_VALUE) return false;
-    fd_ = int(reinterpret_cast<quintptr>(h));
+    fd_ = static_cast<int>(reinterpret_cast<qintptr>(h));
     return true;
 }
 
-bool Reader::readAt(qint64 offset, qsizetype length, QByteArray* out, Error* err) {
-    if (readAllAt(reinterpret_cast<HANDLE>(static_cast<quintptr>(fd_)), offset, length, out))
-        return true;
+bool FileReader::readAt(qint64 offset, qsizetype length, QByteArray* out, FileFailure* err) {
+    if (readAllAt(handleOf(fd_), offset, length, out)) return true;
     fail(err, path_, QStringLiteral(QT_TRANSLATE_NOOP("rd::store::Error", "read")), GetLastError());
     return false;
 }
 
-} // namespace rd::store::io
+} // namespace rd::sys
