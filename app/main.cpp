@@ -7,6 +7,7 @@
 #include "integration/commandline.h"
 #include "integration/translations.h"
 #include "platform/desktop.h"
+#include "platform/system.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -65,6 +66,9 @@ void addPhraseOptions(rd::CommandLine& cli) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // --help, --export - and the other commands answer in the console they
+    // were typed in.
+    if (argc > 1) rd::sys::useParentConsole();
     bool atLogin = false;
     bool find = false;
     {

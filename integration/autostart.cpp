@@ -23,10 +23,12 @@ QString Autostart::defaultFolder() {
 }
 
 QString Autostart::path() const {
+    if (sys::loginStartInList()) return sys::loginStartEntry();
     return folder_ + QLatin1Char('/') + appinfo::id() + QStringLiteral(".desktop");
 }
 
 bool Autostart::isOn() const {
+    if (sys::loginStartInList()) return sys::loginStartOn(program_);
     QFile f(path());
     if (!f.open(QIODevice::ReadOnly)) return false;
     // Session managers switch an entry off without removing it.
@@ -78,6 +80,17 @@ QByteArray Autostart::entry() const {
 }
 
 bool Autostart::set(bool on, store::Error* err) {
+    if (sys::loginStartInList()) {
+        QString reason;
+        if (sys::setLoginStart(on, program_, &reason)) return true;
+        if (err) {
+            err->path = path();
+            err->reason = reason;
+            err->action = on ? QStringLiteral(QT_TRANSLATE_NOOP("rd::store::Error", "write"))
+                             : QStringLiteral(QT_TRANSLATE_NOOP("rd::store::Error", "remove"));
+        }
+        return false;
+    }
     if (on) return store::io::makePath(folder_, err) && store::io::createFile(path(), entry(), err);
     return store::io::removeFile(path(), err);
 }

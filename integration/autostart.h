@@ -8,8 +8,9 @@
 namespace rd {
 
 // Start at login: an XDG autostart entry in $XDG_CONFIG_HOME/autostart/,
-// named after the application id. It starts the program with --at-login,
-// which ends quietly when a copy already runs.
+// named after the application id, or the entry in the system's own list
+// where it keeps one (the Run key on Windows). It starts the program with
+// --at-login, which ends quietly when a copy already runs.
 class Autostart final {
 public:
     // The user's autostart folder and the program that the entry starts.

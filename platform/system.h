@@ -24,6 +24,27 @@ QString autostartFolder();
 // socket live.
 QString runtimeFile(const QString& name);
 
+// --- Start at login, where the system keeps its own list of the programs it
+// starts (the current user's Run key on Windows) instead of reading entries
+// from autostartFolder() (XDG)
+
+// True where the list is used; the three below then do the work.
+bool loginStartInList();
+// The list entry's full name, for messages.
+QString loginStartEntry();
+// On when the entry starts this very program.
+bool loginStartOn(const QString& program);
+// Writes or removes the entry; false with the system's reason on failure.
+bool setLoginStart(bool on, const QString& program, QString* reason);
+
+// --- The command line
+
+// Lets a command typed in a console print there: where the system starts a
+// window program without standard output and error (Windows), they are
+// joined to the console of the program that started it, if any. Nothing
+// changes where they already lead somewhere.
+void useParentConsole();
+
 // --- Processes and users
 
 // This user, as a tag for names that must differ between the users of one

@@ -13,7 +13,7 @@
 # builds without making the zip and the installer.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$here/build-win}
+build=$(realpath -m "${1:-$here/build-win}")
 shift || true
 
 packages=(cmake ninja-build ccache mingw-w64 g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix

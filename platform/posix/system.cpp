@@ -45,6 +45,24 @@ QString runtimeFile(const QString& name) {
     return QDir(dir).filePath(name);
 }
 
+bool loginStartInList() {
+    return false;
+}
+
+QString loginStartEntry() {
+    return QString();
+}
+
+bool loginStartOn(const QString&) {
+    return false;
+}
+
+bool setLoginStart(bool, const QString&, QString*) {
+    return false;
+}
+
+void useParentConsole() {}
+
 QString userId() {
     return QString::number(getuid());
 }

@@ -1,8 +1,8 @@
 #include "platform/system.h"
 
-#include "platform/win/loginstart.h"
-
 #include <QDir>
+
+#include <cstdio>
 
 #include <windows.h>
 
@@ -33,6 +33,12 @@ QString reasonOf(LSTATUS code) {
     const QString reason = n ? QString::fromWCharArray(text, int(n)).trimmed() : QString();
     if (text) LocalFree(text);
     return reason;
+}
+
+// The Run value's text for a program: the quoted path and --at-login, as
+// the installer writes it too.
+QString runCommand(const QString& program) {
+    return QLatin1Char('"') + QDir::toNativeSeparators(program) + QStringLiteral("\" --at-login");
 }
 
 // The user's security id as text (S-1-5-21-...), empty when unknown.
@@ -139,21 +145,25 @@ bool peerIsSameUser(qintptr socketDescriptor) {
     return !theirs.isEmpty() && theirs == sidOf(GetCurrentProcess());
 }
 
-} // namespace sys
-
-namespace win {
-
-QString runCommand(const QString& program) {
-    return QLatin1Char('"') + QDir::toNativeSeparators(program) +
-           QStringLiteral("\" --at-login");
+void useParentConsole() {
+    // A redirected stream (a file, a pipe) is already there and stays.
+    const bool out = GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) != FILE_TYPE_UNKNOWN;
+    const bool err = GetFileType(GetStdHandle(STD_ERROR_HANDLE)) != FILE_TYPE_UNKNOWN;
+    if ((out && err) || !AttachConsole(ATTACH_PARENT_PROCESS)) return;
+    if (!out) std::freopen("CONOUT$", "w", stdout);
+    if (!err) std::freopen("CONOUT$", "w", stderr);
 }
 
-QString runValuePath() {
+bool loginStartInList() {
+    return true;
+}
+
+QString loginStartEntry() {
     return QStringLiteral("HKEY_CURRENT_USER\\") + QString::fromWCharArray(runKey) +
            QLatin1Char('\\') + QString::fromWCharArray(runValue);
 }
 
-bool startsAtLogin(const QString& program) {
+bool loginStartOn(const QString& program) {
     wchar_t value[2048];
     DWORD size = sizeof value;
     if (RegGetValueW(HKEY_CURRENT_USER, runKey, runValue, RRF_RT_REG_SZ, nullptr, value, &size) !=
@@ -163,7 +173,7 @@ bool startsAtLogin(const QString& program) {
     return QString::fromWCharArray(value).compare(runCommand(program), Qt::CaseInsensitive) == 0;
 }
 
-bool setStartAtLogin(bool on, const QString& program, QString* reason) {
+bool setLoginStart(bool on, const QString& program, QString* reason) {
     HKEY key = nullptr;
     LSTATUS r = RegCreateKeyExW(HKEY_CURRENT_USER, runKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr,
                                 &key, nullptr);
@@ -183,6 +193,6 @@ bool setStartAtLogin(bool on, const QString& program, QString* reason) {
     return r == ERROR_SUCCESS;
 }
 
-} // namespace win
+} // namespace sys
 
 } // namespace rd

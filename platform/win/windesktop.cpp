@@ -41,10 +41,11 @@ QString desktopProblem() {
 
 WinDesktop::WinDesktop() {
     if (QCoreApplication::instance() && !presses_.watching())
-        qWarning("%s", qPrintable(QCoreApplication::translate(
-                           "rd::WinDesktop",
-                           "Replydeck: cannot watch the mouse buttons; they are looked at only "
-                           "every 100 ms, and a quick click into the chat program may be missed.")));
+        qWarning("%s",
+                 qPrintable(QCoreApplication::translate(
+                     "rd::WinDesktop",
+                     "Replydeck: cannot watch the mouse buttons; they are looked at only "
+                     "every 100 ms, and a quick click into the chat program may be missed.")));
 }
 
 WinDesktop::~WinDesktop() = default;

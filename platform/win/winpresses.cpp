@@ -66,11 +66,22 @@ void Presses::seen(unsigned int message, long x, long y, unsigned long flags, un
     int button = 0;
     bool down = false;
     switch (message) {
-    case WM_LBUTTONDOWN: button = PressRecorder::LeftButton; down = true; break;
-    case WM_RBUTTONDOWN: button = PressRecorder::RightButton; down = true; break;
-    case WM_LBUTTONUP: button = PressRecorder::LeftButton; break;
-    case WM_RBUTTONUP: button = PressRecorder::RightButton; break;
-    default: return;
+    case WM_LBUTTONDOWN:
+        button = PressRecorder::LeftButton;
+        down = true;
+        break;
+    case WM_RBUTTONDOWN:
+        button = PressRecorder::RightButton;
+        down = true;
+        break;
+    case WM_LBUTTONUP:
+        button = PressRecorder::LeftButton;
+        break;
+    case WM_RBUTTONUP:
+        button = PressRecorder::RightButton;
+        break;
+    default:
+        return;
     }
     if (!down) {
         recorder_.rawRelease(button);
