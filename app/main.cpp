@@ -86,7 +86,23 @@ int main(int argc, char** argv) {
         // `replydeck --find` opens the find window of the copy that runs,
         // or starts one that opens it.
         find = cli.parser().isSet(QStringLiteral("find"));
-        if (find && rd::sendRequest(QStringLiteral("find")).ok) return 0;
+        if (find) {
+            const rd::Answer a = rd::sendRequest(QStringLiteral("find"));
+            if (a.ok) return 0;
+            // A copy that took the request but is busy opens the window when
+            // it can; a second copy could only show the second-copy notice.
+            if (a.reached && a.text == rd::NoAnswer) {
+                std::fprintf(stderr, "%s\n",
+                             qPrintable(QCoreApplication::translate(
+                                 "rd::find::Finder", "Replydeck is busy; its find window opens "
+                                                     "as soon as it answers.")));
+                return 0;
+            }
+            if (a.reached) {
+                std::fprintf(stderr, "Replydeck: %s\n", qPrintable(a.text));
+                return 1;
+            }
+        }
         // Without a display Qt would abort; one line says what is missing,
         // in the user's language while the translations are loaded.
         if (const QString problem = rd::desktopProblem(); !problem.isEmpty()) {

@@ -19,6 +19,10 @@ const QString ImportCommand = QStringLiteral("import");
 // The refusal of a copy whose data folder is not the command's.
 const QString OtherFolder = QStringLiteral("another data folder");
 
+// Names of more are shortened by the command: every line of a report names
+// the file, and the report must fit an answer.
+constexpr qsizetype MaxName = 1000;
+
 // 250 flushed writes take a second or two; a slow disk may take far longer.
 constexpr int AnswerTimeoutMs = 120 * 1000;
 
@@ -43,21 +47,32 @@ void addImportCommand(ControlServer& server, Program& prog) {
         const QJsonValue name = request.value(QLatin1String("name"));
         const QJsonValue file = request.value(QLatin1String("file"));
         const QJsonValue dir = request.value(QLatin1String("dir"));
-        if (!name.isString() || !file.isString() || !dir.isString())
+        if (!name.isString() || !file.isString() || !dir.isString() ||
+            name.toString().size() > MaxName)
             return ControlServer::Reply{false, QStringLiteral("malformed import request")};
         if (!sameFolder(dir.toString(), prog.store.DataDir))
             return ControlServer::Reply{false, OtherFolder};
+        // Strict base64 only: what decodes must encode back to the same text.
+        const QByteArray encoded = file.toString().toLatin1();
+        const auto bytes =
+            QByteArray::fromBase64Encoding(encoded, QByteArray::AbortOnBase64DecodingErrors);
+        if (bytes.decodingStatus != QByteArray::Base64DecodingStatus::Ok ||
+            bytes.decoded.toBase64() != encoded)
+            return ControlServer::Reply{false, QStringLiteral("malformed import request")};
+        if (bytes.decoded.size() > MaxImportBytes)
+            return ControlServer::Reply{false, QStringLiteral("file larger than 4 MB")};
         QStringList lines;
-        const int status = importIntoProgram(
-            prog, name.toString(), QByteArray::fromBase64(file.toString().toLatin1()), &lines);
+        const int status = importIntoProgram(prog, name.toString(), bytes.decoded, &lines);
         return ControlServer::Reply{
             true, compact({{QLatin1String("status"), status},
                            {QLatin1String("lines"), QJsonArray::fromStringList(lines)}})};
     });
 }
 
-bool handOverToRunningCopy(const QString& dataDir, const QString& fileName, const QByteArray& file,
+bool handOverToRunningCopy(const QString& dataDir, const QString& fullName, const QByteArray& file,
                            int* status, QStringList* lines) {
+    const QString fileName =
+        fullName.size() <= MaxName ? fullName : QStringLiteral("…") + fullName.right(MaxName - 1);
     const QString request =
         ImportCommand + QLatin1Char(' ') +
         compact({{QLatin1String("dir"), dataDir},
@@ -66,8 +81,11 @@ bool handOverToRunningCopy(const QString& dataDir, const QString& fileName, cons
     const Answer a = sendRequest(request, AnswerTimeoutMs);
     // A copy on another data folder, or one from before imports were handed
     // over, leaves the import to the command.
-    if (!a.reached || (!a.ok && (a.text == OtherFolder || a.text == ControlServer::UnknownCommand)))
+    if (!a.reached ||
+        (!a.ok && (a.text == OtherFolder || a.text == ControlServer::UnknownCommand))) {
+        if (a.reached && a.text == OtherFolder) *status = RunsElsewhere;
         return false;
+    }
     const QJsonObject reply = object(a.text);
     const QJsonValue code = reply.value(QLatin1String("status"));
     if (a.ok && code.isDouble()) {

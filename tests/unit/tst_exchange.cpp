@@ -12,6 +12,10 @@
 #include <QStringEncoder>
 #include <QtTest>
 
+#include <atomic>
+#include <optional>
+#include <thread>
+
 #include <linux/capability.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -126,6 +130,10 @@ private slots:
     void emptyTextEmptiesSlot();
     void failingWriteStopsAndBackupRestores();
     void keepsTenNewestBackups();
+    void backupsPrunedByTimeMade();
+    void reportListsFirstHundredProblems_data();
+    void reportListsFirstHundredProblems();
+    void importsIntoOneFolderTakeTurns();
 
     void commandsSeedMissingFolder();
     void commandFailures_data();
@@ -633,6 +641,93 @@ void TestExchange::keepsTenNewestBackups() {
     const QByteArray previous = rd::store::toGbk(QStringLiteral("第11次"));
     QCOMPARE(readFile(dir.file("backups/20260201-000002/Data1.dat")).mid(199, previous.size()),
              previous);
+}
+
+void TestExchange::backupsPrunedByTimeMade() {
+    // Ten backups named after the clock (made while it ran ahead): the one
+    // made now is older by name, but it is the newest and is kept.
+    TempDataDir dir;
+    Store s(dir.path());
+    seed(s);
+    for (int i = 0; i < BackupsKept; ++i)
+        QVERIFY(QDir().mkpath(dir.file(QStringLiteral("backups/20991231-2359%1").arg(i + 10))));
+    QStringList lines;
+    const QDateTime now(QDate(2026, 12, 13), QTime(9, 45, 0));
+    QCOMPARE(importFile(s, "f.csv", Header + "1,1,x\r\n", now, &lines), 0);
+    const QStringList kept = QDir(dir.file("backups")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    QCOMPARE(kept.size(), BackupsKept);
+    QVERIFY2(kept.contains("20261213-094500"), qPrintable(kept.join(' ')));
+    // The report names a backup that is there, holding the files.
+    QVERIFY2(lines.join('\n').contains(dir.file("backups/20261213-094500/")),
+             qPrintable(lines.join('\n')));
+    QVERIFY(QFile::exists(dir.file("backups/20261213-094500/Data1.dat")));
+    // The oldest made went.
+    QVERIFY(!kept.contains("20991231-235910"));
+}
+
+void TestExchange::reportListsFirstHundredProblems_data() {
+    QTest::addColumn<int>("bad");
+    QTest::addColumn<int>("listed");
+    QTest::newRow("one") << 1 << 1;
+    QTest::newRow("a hundred") << 100 << 100;
+    QTest::newRow("a hundred and one") << 101 << 100;
+    QTest::newRow("fifty thousand") << 50000 << 100;
+}
+
+void TestExchange::reportListsFirstHundredProblems() {
+    QFETCH(int, bad);
+    QFETCH(int, listed);
+    TempDataDir dir;
+    Store s(dir.path());
+    seed(s);
+    QByteArray file = Header;
+    for (int i = 0; i < bad; ++i)
+        file += "9,1,x\r\n";
+    QStringList lines;
+    QCOMPARE(importFile(s, "f.csv", file, QDateTime::currentDateTime(), &lines), 1);
+    // The problems listed, "and N more" when there are more, the closing line.
+    const int more = bad > listed ? 1 : 0;
+    QCOMPARE(lines.size(), listed + more + 1);
+    QVERIFY(lines.at(listed - 1).startsWith(QStringLiteral("f.csv:%1:").arg(listed + 1)));
+    if (more)
+        QCOMPARE(lines.at(listed),
+                 QStringLiteral("f.csv: … and %1 more problems.").arg(bad - listed));
+    QVERIFY2(lines.last().contains(QString::number(bad)), qPrintable(lines.last()));
+}
+
+void TestExchange::importsIntoOneFolderTakeTurns() {
+    // A second import waits for the first and plans against what it wrote,
+    // instead of mixing both files.
+    TempDataDir dir;
+    TempDataDir csvDir;
+    Captured first;
+    QCOMPARE(runExport(dir.path(), "-", first.console()), 0);
+    QVERIFY(writeFile(csvDir.file("b.csv"), Header + "1,1,second\r\n1,2,second\r\n"));
+
+    std::optional<ImportLock> held;
+    held.emplace(dir.path());
+    QVERIFY(held->tryLock(0));
+    // Meanwhile the holder writes slot 1 as the other file would.
+    Store holder(dir.path());
+    seed(holder);
+    QVERIFY(holder.saveSlot(1, 1, QStringLiteral("second")));
+
+    Captured second;
+    std::atomic<bool> done{false};
+    int status = -1;
+    std::thread command([&] {
+        status = runImport(dir.path(), csvDir.file("b.csv"), second.console());
+        done = true;
+    });
+    QTest::qWait(300);
+    const bool waited = !done;
+    held.reset();
+    command.join();
+    QVERIFY2(waited, "the second import did not wait for the first");
+    QCOMPARE(status, 0);
+    // Planned after the first: only slot 2 was still to change.
+    QVERIFY2(second.info.join('\n').contains("1 slot changed"), qPrintable(second.info.join('\n')));
+    QCOMPARE(slotText(dir.path(), 1, 2), QStringLiteral("second"));
 }
 
 void TestExchange::commandsSeedMissingFolder() {

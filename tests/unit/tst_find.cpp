@@ -655,20 +655,26 @@ private slots:
 
     // --------------------------------------------------------------- hotkey
     void hotkeyGrabbed_data() {
-        QTest::addColumn<QString>("setting"); // empty: none written
+        QTest::addColumn<QString>("setting"); // the file's line; empty: none written
         QTest::addColumn<QString>("grabbed");
         QTest::newRow("default") << ""
                                  << "Ctrl+Alt+Space";
-        QTest::newRow("from the settings file") << "Ctrl+Shift+F"
+        QTest::newRow("from the settings file") << "hotkey=Ctrl+Shift+F"
                                                 << "Ctrl+Shift+F";
+        // A comma is a key, not a list: written by hand, or quoted by QSettings.
+        QTest::newRow("comma by hand") << "hotkey=Ctrl+Alt+,"
+                                       << "Ctrl+Alt+,";
+        QTest::newRow("comma quoted") << "hotkey=\"Ctrl+Alt+,\""
+                                      << "Ctrl+Alt+,";
     }
     void hotkeyGrabbed() {
         QFETCH(QString, setting);
         QFETCH(QString, grabbed);
         Harness h;
         if (!setting.isEmpty()) {
-            QSettings s(h.prog->settingsFile, QSettings::IniFormat);
-            s.setValue(QStringLiteral("hotkey"), setting);
+            QVERIFY(QDir().mkpath(QFileInfo(h.prog->settingsFile).absolutePath()));
+            QVERIFY(
+                rd::test::writeFile(h.prog->settingsFile, "[General]\n" + setting.toUtf8() + '\n'));
         }
         h.startToPanel();
         QCOMPARE(h.desk.grabbedHotkey(), grabbed);
