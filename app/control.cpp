@@ -1,5 +1,6 @@
 #include "app/control.h"
 
+#include "app/request.h"
 #include "platform/system.h"
 
 #include <QElapsedTimer>
@@ -99,8 +100,9 @@ void ControlServer::serve(QLocalSocket* socket) {
         socket->deleteLater();
         return;
     }
-    // Qt stops reading once a request's room is full; a longer one is refused.
-    socket->setReadBufferSize(MaxRequest + 1);
+    // The request is gathered below, up to its room; Qt's own buffer stays
+    // small, and stops reading from a peer that sends more.
+    socket->setReadBufferSize(64 * 1024);
     auto* idle = new QTimer(socket);
     idle->setSingleShot(true);
     idle->start(IdleTimeoutMs);
@@ -114,32 +116,31 @@ void ControlServer::serve(QLocalSocket* socket) {
     connect(idle, &QTimer::timeout, socket, drop);
     connect(deadline, &QTimer::timeout, socket, drop);
     auto handled = std::make_shared<bool>(false);
-    auto handle = [this, socket, idle, deadline, handled] {
+    auto buffered = std::make_shared<QByteArray>();
+    auto handle = [this, socket, idle, deadline, handled, buffered] {
         if (*handled) return;
         idle->start(IdleTimeoutMs);
-        if (!socket->canReadLine()) {
-            if (socket->bytesAvailable() > MaxRequest) {
-                *handled = true;
-                answer(socket, QStringLiteral("error too long"));
-                socket->abort();
-                socket->deleteLater();
-            }
-            return;
-        }
+        *buffered += socket->read(MaxRequest + 1 - buffered->size());
+        const Request request = parseRequest(*buffered, MaxRequest + 1);
+        if (request.state == Request::Incomplete) return;
         *handled = true;
         idle->stop();
         deadline->stop();
-        const QString line = QString::fromUtf8(socket->readLine(MaxRequest + 1)).trimmed();
+        buffered->clear();
         // Nothing more is read from this peer.
         socket->setReadBufferSize(1);
-        const qsizetype space = line.indexOf(QLatin1Char(' '));
-        const QString name = space < 0 ? line : line.left(space);
-        const QString argument = space < 0 ? QString() : line.mid(space + 1);
-        const auto it = commands_.constFind(name);
+        if (request.state == Request::TooLong) {
+            answer(socket, QStringLiteral("error too long"));
+            socket->abort();
+            socket->deleteLater();
+            return;
+        }
+        const auto it = commands_.constFind(request.name);
         if (it == commands_.constEnd()) {
             answer(socket, QStringLiteral("error ") + UnknownCommand);
             return;
         }
+        const QString argument = request.argument;
         // A handler may run the event loop (an import redraws the rows), where
         // a command that gave up and closed its end has its socket deleted.
         const QPointer<QLocalSocket> alive(socket);

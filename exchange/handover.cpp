@@ -3,6 +3,7 @@
 #include "app/control.h"
 #include "app/program.h"
 #include "exchange/cli.h"
+#include "exchange/importrequest.h"
 #include "exchange/inprogram.h"
 
 #include <QCoreApplication>
@@ -18,10 +19,6 @@ namespace {
 const QString ImportCommand = QStringLiteral("import");
 // The refusal of a copy whose data folder is not the command's.
 const QString OtherFolder = QStringLiteral("another data folder");
-
-// Names of more are shortened by the command: every line of a report names
-// the file, and the report must fit an answer.
-constexpr qsizetype MaxName = 1000;
 
 // 250 flushed writes take a second or two; a slow disk may take far longer.
 constexpr int AnswerTimeoutMs = 120 * 1000;
@@ -43,26 +40,12 @@ bool sameFolder(const QString& a, const QString& b) {
 
 void addImportCommand(ControlServer& server, Program& prog) {
     server.addCommand(ImportCommand, [&prog](const QString& argument) {
-        const QJsonObject request = object(argument);
-        const QJsonValue name = request.value(QLatin1String("name"));
-        const QJsonValue file = request.value(QLatin1String("file"));
-        const QJsonValue dir = request.value(QLatin1String("dir"));
-        if (!name.isString() || !file.isString() || !dir.isString() ||
-            name.toString().size() > MaxName)
-            return ControlServer::Reply{false, QStringLiteral("malformed import request")};
-        if (!sameFolder(dir.toString(), prog.store.DataDir))
+        const ImportRequest request = parseImportRequest(argument);
+        if (!request.ok) return ControlServer::Reply{false, request.refusal};
+        if (!sameFolder(request.dir, prog.store.DataDir))
             return ControlServer::Reply{false, OtherFolder};
-        // Strict base64 only: what decodes must encode back to the same text.
-        const QByteArray encoded = file.toString().toLatin1();
-        const auto bytes =
-            QByteArray::fromBase64Encoding(encoded, QByteArray::AbortOnBase64DecodingErrors);
-        if (bytes.decodingStatus != QByteArray::Base64DecodingStatus::Ok ||
-            bytes.decoded.toBase64() != encoded)
-            return ControlServer::Reply{false, QStringLiteral("malformed import request")};
-        if (bytes.decoded.size() > MaxImportBytes)
-            return ControlServer::Reply{false, QStringLiteral("file larger than 4 MB")};
         QStringList lines;
-        const int status = importIntoProgram(prog, name.toString(), bytes.decoded, &lines);
+        const int status = importIntoProgram(prog, request.name, request.file, &lines);
         return ControlServer::Reply{
             true, compact({{QLatin1String("status"), status},
                            {QLatin1String("lines"), QJsonArray::fromStringList(lines)}})};
@@ -71,13 +54,9 @@ void addImportCommand(ControlServer& server, Program& prog) {
 
 bool handOverToRunningCopy(const QString& dataDir, const QString& fullName, const QByteArray& file,
                            int* status, QStringList* lines) {
-    const QString fileName =
-        fullName.size() <= MaxName ? fullName : QStringLiteral("…") + fullName.right(MaxName - 1);
+    const QString& fileName = fullName;
     const QString request =
-        ImportCommand + QLatin1Char(' ') +
-        compact({{QLatin1String("dir"), dataDir},
-                 {QLatin1String("name"), fileName},
-                 {QLatin1String("file"), QString::fromLatin1(file.toBase64())}});
+        ImportCommand + QLatin1Char(' ') + importRequest(dataDir, fullName, file);
     const Answer a = sendRequest(request, AnswerTimeoutMs);
     // A copy on another data folder, or one from before imports were handed
     // over, leaves the import to the command.
