@@ -22,6 +22,14 @@
         <source>it is not a regular file (a pipe, socket or device)</source>
         <translation>它不是普通文件（是管道、套接字或设备）</translation>
     </message>
+    <message>
+        <source>it is not a counts file</source>
+        <translation>它不是计数文件</translation>
+    </message>
+    <message>
+        <source>it is larger than %1, more than this file ever holds</source>
+        <translation>它大于 %1，超出此文件可能有的大小</translation>
+    </message>
 </context>
 <context>
     <name>X11Desktop</name>
@@ -275,10 +283,6 @@
         <translation>无法读取标准输入</translation>
     </message>
     <message>
-        <source>cannot read &quot;%1&quot;: %2.</source>
-        <translation>无法读取“%1”：%2。</translation>
-    </message>
-    <message>
         <source>%1: the file is larger than 4 MB; it is not a phrase file</source>
         <translation>%1：文件大于 4 MB，不是短语文件</translation>
     </message>
@@ -411,10 +415,6 @@
         <translation>要撤销这次导入，请退出 Replydeck，再把 %1 中的文件复制回 %2。</translation>
     </message>
     <message>
-        <source>Replydeck cannot read &quot;%1&quot;: %2.</source>
-        <translation>Replydeck 无法读取“%1”：%2。</translation>
-    </message>
-    <message>
         <source>Export phrases</source>
         <translation>导出短语</translation>
     </message>
@@ -499,6 +499,20 @@
     <message>
         <source>%1 slots changed: %2. The files as they were are in the backup %3</source>
         <translation>改变了 %1 个位置：%2。原来的文件保存在备份 %3 中</translation>
+        <source>Another import into %1 is still running; nothing was imported. Import the file again when it has ended.</source>
+        <translation>另一个导入 %1 的操作仍在进行；未导入任何内容。请在它结束后再导入此文件。</translation>
+    </message>
+    <message>
+        <source>Nothing was imported: the lock file %1 cannot be made.</source>
+        <translation>未导入任何内容：无法创建锁文件 %1。</translation>
+    </message>
+    <message>
+        <source>%1: … and %2 more problems.</source>
+        <translation>%1：……另有 %2 个问题。</translation>
+    </message>
+    <message>
+        <source>%1 was not imported: Replydeck was closed meanwhile.</source>
+        <translation>%1 未导入：Replydeck 在此期间已关闭。</translation>
     </message>
 </context>
 <context>
@@ -540,6 +554,10 @@
         <source>The find window&apos;s hotkey %1 cannot be used: %2. Replydeck runs on without it. Choose another key with the setting &quot;hotkey&quot; in %3, or bind a shortcut of your desktop to the command &quot;replydeck --find&quot;.</source>
         <translation>查找窗口的热键 %1 无法使用：%2。Replydeck 将在没有它的情况下继续运行。请在 %3 中用设置项“hotkey”选择另一个按键，或将桌面的一个快捷键绑定到命令“replydeck --find”。</translation>
     </message>
+    <message>
+        <source>Replydeck is busy; its find window opens as soon as it answers.</source>
+        <translation>Replydeck 正忙；它一响应，查找窗口就会打开。</translation>
+    </message>
 </context>
 <context>
     <name>rd::follow::Follower</name>
@@ -562,6 +580,13 @@
     <message>
         <source>The chat window &quot;%1&quot; reaches past the edge of the screen where Replydeck would click, so nothing was clicked. The text is on the clipboard: paste it by hand.</source>
         <translation>聊天窗口“%1”中 Replydeck 要点击的位置超出了屏幕边缘，所以没有点击。文字已在剪贴板上：请手动粘贴。</translation>
+    </message>
+</context>
+<context>
+    <name>rd::settings</name>
+    <message>
+        <source>The settings file %1 is not UTF-8 text.</source>
+        <translation>设置文件 %1 不是 UTF-8 文本。</translation>
     </message>
 </context>
 <context>
