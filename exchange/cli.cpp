@@ -3,6 +3,7 @@
 #include "exchange/exchange.h"
 #include "platform/instancelock.h"
 #include "store/fileio.h"
+#include "store/namedfile.h"
 #include "store/readfile.h"
 #include "store/store.h"
 
@@ -102,13 +103,14 @@ int runExport(const QString& dataDir, const QString& file, const Console& consol
         return Success;
     }
     store::Error err;
-    if (!store::io::createFile(file, csv, &err)) {
+    store::Written how;
+    if (!store::writeNamed(file, csv, &how, &err)) {
         console.error(err.text());
         return Failed;
     }
-    console.info(QCoreApplication::translate("rd::exchange", "%1 phrase slots written to %2")
+    console.info(QCoreApplication::translate("rd::exchange", "%1 phrase slots %2")
                      .arg(SlotRows)
-                     .arg(file));
+                     .arg(how.text(file)));
     return Success;
 }
 

@@ -6,6 +6,7 @@
 #include "library/blb.h"
 #include "panel/bl.h"
 #include "store/fileio.h"
+#include "store/namedfile.h"
 #include "store/readfile.h"
 
 #include <QCoreApplication>
@@ -156,16 +157,23 @@ void exportFromMenu(Program& prog, const Prompts& prompts) {
     const QString path = prompts.saveFile(QDir::home().filePath(QStringLiteral("phrases.csv")));
     if (path.isEmpty()) return;
     store::Error err;
-    if (!store::io::createFile(path, exportPhrases(prog.store), &err)) {
+    store::Written how;
+    if (!store::writeNamed(path, exportPhrases(prog.store), &how, &err)) {
         prompts.warn(
             QCoreApplication::translate("rd::exchange", "The phrases were not exported. %1")
                 .arg(err.text()));
         return;
     }
-    prompts.inform(
-        QCoreApplication::translate("rd::exchange", "All %1 phrase slots were exported to \"%2\".")
-            .arg(SlotRows)
-            .arg(path));
+    if (how.way == store::Written::Replaced)
+        prompts.inform(QCoreApplication::translate("rd::exchange",
+                                                   "All %1 phrase slots were exported to \"%2\".")
+                           .arg(SlotRows)
+                           .arg(path));
+    else
+        prompts.inform(
+            QCoreApplication::translate("rd::exchange", "All %1 phrase slots were exported: %2.")
+                .arg(SlotRows)
+                .arg(how.text(path)));
 }
 
 void importFromMenu(Program& prog, const Prompts& prompts) {

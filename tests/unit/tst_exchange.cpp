@@ -134,6 +134,8 @@ private slots:
     void reportListsFirstHundredProblems_data();
     void reportListsFirstHundredProblems();
     void importsIntoOneFolderTakeTurns();
+    void exportWritesWhereTheUserPoints_data();
+    void exportWritesWhereTheUserPoints();
 
     void commandsSeedMissingFolder();
     void commandFailures_data();
@@ -728,6 +730,63 @@ void TestExchange::importsIntoOneFolderTakeTurns() {
     // Planned after the first: only slot 2 was still to change.
     QVERIFY2(second.info.join('\n').contains("1 slot changed"), qPrintable(second.info.join('\n')));
     QCOMPARE(slotText(dir.path(), 1, 2), QStringLiteral("second"));
+}
+
+void TestExchange::exportWritesWhereTheUserPoints_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("said"); // a part of the command's line
+    QTest::newRow("plain file") << "file"
+                                << "written to";
+    QTest::newRow("link to a synced file") << "link"
+                                           << "through the link";
+    QTest::newRow("link to a file not made yet") << "dangling"
+                                                 << "through the link";
+    QTest::newRow("pipe") << "fifo"
+                          << "pipe or device";
+}
+
+void TestExchange::exportWritesWhereTheUserPoints() {
+    // A link stays a link and its target gets the phrases; a pipe gets them
+    // directly and stays a pipe.
+    QFETCH(QString, kind);
+    QFETCH(QString, said);
+    TempDataDir dir;
+    TempDataDir elsewhere;
+    const QString path = elsewhere.file("phrases.csv");
+    const QString target = elsewhere.file("synced/phrases.csv");
+    QVERIFY(QDir().mkpath(elsewhere.file("synced")));
+    if (kind == "link" || kind == "dangling") {
+        if (kind == "link") QVERIFY(writeFile(target, "old content"));
+        QVERIFY(QFile::link(target, path));
+    } else if (kind == "fifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    }
+    QByteArray piped;
+    std::thread reader;
+    if (kind == "fifo")
+        reader = std::thread([&] {
+            QFile f(path);
+            if (f.open(QIODevice::ReadOnly)) piped = f.readAll();
+        });
+    Captured out;
+    const int status = runExport(dir.path(), path, out.console());
+    if (reader.joinable()) reader.join();
+    QCOMPARE(status, 0);
+    QVERIFY2(out.info.join('\n').contains(said), qPrintable(out.info.join('\n')));
+    Captured plain;
+    QCOMPARE(runExport(dir.path(), "-", plain.console()), 0);
+    const QFileInfo after(path);
+    if (kind == "fifo") {
+        QCOMPARE(piped, plain.output);
+        struct stat st {};
+        QCOMPARE(::lstat(QFile::encodeName(path).constData(), &st), 0);
+        QVERIFY(S_ISFIFO(st.st_mode));
+    } else if (kind == "file") {
+        QCOMPARE(readFile(path), plain.output);
+    } else {
+        QVERIFY(after.isSymLink());
+        QCOMPARE(readFile(target), plain.output);
+    }
 }
 
 void TestExchange::commandsSeedMissingFolder() {
