@@ -43,6 +43,13 @@ Finder::Finder(Program& p) : prog(p), counts_(p.store.DataDir + QLatin1String(Co
     connect(&saveTimer, &QTimer::timeout, this, &Finder::saveTick);
     prog.phraseSent = [this](const QString& text) {
         counted(sendingPhrase_.isEmpty() ? text : sendingPhrase_);
+        // In send mode 1 the panel's send waits for the agent's click, as
+        // long as that takes; a logout meanwhile must not lose the count, so
+        // it is stored now, before the wait begins.
+        if (prog.store.SendMode == 1 && !stopped_) {
+            saveTimer.stop();
+            storeCounts();
+        }
     };
 }
 

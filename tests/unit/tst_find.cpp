@@ -565,6 +565,23 @@ private slots:
         QCOMPARE(stored.count(QStringLiteral("添加语句-1")), 1);
     }
 
+    void manualSendStoresTheCountBeforeTheWait() {
+        // Send mode 1 waits for the agent's click, maybe until a logout: the
+        // count is on disk before the wait begins, with no timer run.
+        Harness h;
+        h.prog->store.SendMode = 1;
+        h.startToPanel();
+        h.prog->store.SendMode = 1;
+        BlForm& bl = h.prog->bl();
+        bl.An_MouseDown(1);
+        bl.L1_MouseMove(2);
+        bl.L1_MouseDown(2);           // "你好！"
+        QVERIFY(bl.TimIF->Enabled()); // waiting for the click
+        find::Counts stored(h.prog->finder->counts().path());
+        QVERIFY(stored.load());
+        QCOMPARE(stored.count(QStringLiteral("你好！")), 1);
+    }
+
     // A library that could not be read at start: its phrases' counts are not
     // taken for counts of phrases edited away.
     void unreadableLibraryKeepsItsCounts() {
@@ -618,6 +635,9 @@ private slots:
     void countsStoredAtMostOnceASecondAndAtExit() {
         Harness h;
         h.startToPanel();
+        // Automatic sends; send mode 1 stores before its wait for the click
+        // (manualSendStoresTheCountBeforeTheWait).
+        h.prog->store.SendMode = 2;
         find::Finder& f = *h.prog->finder;
         const QString path = f.counts().path();
         BlForm& bl = h.prog->bl();
