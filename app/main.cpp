@@ -7,6 +7,7 @@
 #include "integration/commandline.h"
 #include "integration/translations.h"
 #include "platform/desktop.h"
+#include "platform/endsignals.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -142,5 +143,15 @@ int main(int argc, char** argv) {
             qWarning("Replydeck: other commands cannot reach this copy (%s): %s",
                      qPrintable(rd::ControlServer::socketPath()), qPrintable(error));
     }
-    return QApplication::exec();
+    // SIGTERM and SIGHUP (a shutdown, a logout) end the program as its own
+    // exit does, storing the counts; the panel's place is stored only by the
+    // exit button, as always.
+    const rd::sys::EndRequests endRequests([&program](int) { program.end(0); });
+    // Qt ends the process with exit() when the X connection is lost.
+    rd::sys::atProcessExit([&program] {
+        if (program.finder) program.finder->storeCountsNow();
+    });
+    const int code = QApplication::exec();
+    rd::sys::atProcessExit({});
+    return code;
 }

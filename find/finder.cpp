@@ -252,6 +252,10 @@ void Finder::counted(const QString& text) {
     if (!saveTimer.isActive() && !stopped_) saveTimer.start();
 }
 
+void Finder::storeCountsNow() {
+    if (counts_.dirty()) storeCounts();
+}
+
 void Finder::saveTick() {
     // Not while a send goes on (its clicks and paste come on timer ticks,
     // which a slow disk's flush would hold up): a second later instead.
