@@ -35,8 +35,9 @@ QString settingsFolder() {
 }
 
 QString autostartFolder() {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           QStringLiteral("/autostart");
+    // As for the settings file: a relative XDG_CONFIG_HOME is ignored (Qt
+    // would follow it from the current folder).
+    return xdgFolder("XDG_CONFIG_HOME", QStringLiteral("/.config")) + QStringLiteral("/autostart");
 }
 
 QString runtimeFile(const QString& name) {
