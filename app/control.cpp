@@ -4,6 +4,8 @@
 #include "platform/system.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QPointer>
 #include <QTimer>
@@ -83,8 +85,23 @@ bool ControlServer::listen(QString* error) {
     // We hold the one-copy lock, so whatever lies there belongs to no one.
     QLocalServer::removeServer(path);
     if (server_.listen(path)) return true;
-    if (error) *error = server_.errorString();
+    if (error) *error = listenFailure(path, server_.serverError());
     return false;
+}
+
+QString ControlServer::listenFailure(const QString& path, QAbstractSocket::SocketError error) {
+    // Qt's own text for these is the system's number ("Unknown error 21").
+    const QFileInfo there(path);
+    if (there.isDir())
+        return tr("a folder stands where the socket %1 belongs; remove it").arg(path);
+    if (QFile::encodeName(path).size() > MaxSocketPath)
+        return tr("the path %1 is too long for a local socket (at most %2 bytes)")
+            .arg(path)
+            .arg(MaxSocketPath);
+    if (error == QAbstractSocket::SocketAccessError ||
+        !QFileInfo(there.absolutePath()).isWritable())
+        return tr("no permission to create the socket %1").arg(path);
+    return tr("the socket %1 cannot be created").arg(path);
 }
 
 void ControlServer::serve(QLocalSocket* socket) {

@@ -50,6 +50,11 @@ public:
     // How often a closed server tries to listen again.
     static constexpr int RelistenMs = 1000;
 
+    // Why listening at path failed, in the program's own words.
+    static QString listenFailure(const QString& path, QAbstractSocket::SocketError error);
+    // The longest socket path the system takes (sun_path less its end).
+    static constexpr int MaxSocketPath = 107;
+
     int connections() const { return active_; }
     bool isListening() const { return server_.isListening(); }
     QLocalServer& server() { return server_; } // tests close it behind our back

@@ -83,6 +83,7 @@ private Q_SLOTS:
     void commandGoneDuringItsRequest();
     void peersAreBounded();
     void serverListensAgainWhenClosed();
+    void listenFailureInOurWords();
     void handedImportsAreChecked_data();
     void handedImportsAreChecked();
     void planServesEventsMeanwhile();
@@ -324,6 +325,18 @@ void TestExchangeProgram::serverListensAgainWhenClosed() {
     QTRY_VERIFY_WITH_TIMEOUT(server.isListening(), 3 * ControlServer::RelistenMs);
     const Answer a = askAside(QStringLiteral("ping"));
     QVERIFY2(a.ok, qPrintable(a.text));
+}
+
+void TestExchangeProgram::listenFailureInOurWords() {
+    // A folder where the socket belongs: Qt says "Unknown error 21".
+    const PrivateRuntime runtime;
+    QVERIFY(QDir().mkpath(ControlServer::socketPath()));
+    ControlServer server;
+    QString error;
+    QVERIFY(!server.listen(&error));
+    QVERIFY2(error.contains(QStringLiteral("a folder stands where the socket")), qPrintable(error));
+    QVERIFY2(error.contains(ControlServer::socketPath()), qPrintable(error));
+    QVERIFY2(!error.contains(QStringLiteral("Unknown error")), qPrintable(error));
 }
 
 void TestExchangeProgram::handedImportsAreChecked_data() {
