@@ -30,6 +30,18 @@
         <source>it is larger than %1, more than this file ever holds</source>
         <translation>它大于 %1，超出此文件可能有的大小</translation>
     </message>
+    <message>
+        <source>written to %1 through the link %2</source>
+        <translation>已通过链接 %2 写入 %1</translation>
+    </message>
+    <message>
+        <source>sent to the pipe or device %1</source>
+        <translation>已直接写入管道或设备 %1</translation>
+    </message>
+    <message>
+        <source>written to %1</source>
+        <translation>已写入 %1</translation>
+    </message>
 </context>
 <context>
     <name>X11Desktop</name>
@@ -89,6 +101,25 @@
     <message>
         <source>Unexpected argument &quot;%1&quot;.</source>
         <translation>多余的参数“%1”。</translation>
+    </message>
+</context>
+<context>
+    <name>rd::ControlServer</name>
+    <message>
+        <source>a folder stands where the socket %1 belongs; remove it</source>
+        <translation>套接字 %1 的位置上有一个文件夹；请删除它</translation>
+    </message>
+    <message>
+        <source>the path %1 is too long for a local socket (at most %2 bytes)</source>
+        <translation>路径 %1 对本地套接字来说太长（最多 %2 字节）</translation>
+    </message>
+    <message>
+        <source>no permission to create the socket %1</source>
+        <translation>没有创建套接字 %1 的权限</translation>
+    </message>
+    <message>
+        <source>the socket %1 cannot be created</source>
+        <translation>无法创建套接字 %1</translation>
     </message>
 </context>
 <context>
@@ -273,10 +304,6 @@
     <message>
         <source>cannot write the phrases to standard output</source>
         <translation>无法把短语写到标准输出</translation>
-    </message>
-    <message>
-        <source>%1 phrase slots written to %2</source>
-        <translation>已把 %1 条短语写入 %2</translation>
     </message>
     <message>
         <source>cannot read standard input</source>
@@ -514,6 +541,14 @@
         <source>%1 was not imported: Replydeck was closed meanwhile.</source>
         <translation>%1 未导入：Replydeck 在此期间已关闭。</translation>
     </message>
+    <message>
+        <source>%1 phrase slots %2</source>
+        <translation>%1 个短语位置%2</translation>
+    </message>
+    <message>
+        <source>All %1 phrase slots were exported: %2.</source>
+        <translation>全部 %1 个短语位置已导出：%2。</translation>
+    </message>
 </context>
 <context>
     <name>rd::find::FindForm</name>
@@ -618,6 +653,25 @@
     <message>
         <source>store phrase set %1 in</source>
         <translation>将短语组 %1 保存到</translation>
+    </message>
+    <message>
+        <source>the program&apos;s path &quot;%1&quot; holds a line break, a tab or bytes that are not UTF-8, which a start-at-login entry cannot hold; move the program to a plain path</source>
+        <translation>程序路径“%1”含有换行符、制表符或非 UTF-8 字节，登录启动项无法容纳；请把程序移到普通路径下</translation>
+    </message>
+</context>
+<context>
+    <name>rd::sys</name>
+    <message>
+        <source>it is not a folder</source>
+        <translation>它不是文件夹</translation>
+    </message>
+    <message>
+        <source>it belongs to another user</source>
+        <translation>它属于另一个用户</translation>
+    </message>
+    <message>
+        <source>other users may use it</source>
+        <translation>其他用户也可以使用它</translation>
     </message>
 </context>
 </TS>
