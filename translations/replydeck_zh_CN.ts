@@ -524,8 +524,6 @@
         <translation>改变了 1 个位置：%1。原来的文件保存在备份 %2 中</translation>
     </message>
     <message>
-        <source>%1 slots changed: %2. The files as they were are in the backup %3</source>
-        <translation>改变了 %1 个位置：%2。原来的文件保存在备份 %3 中</translation>
         <source>Another import into %1 is still running; nothing was imported. Import the file again when it has ended.</source>
         <translation>另一个导入 %1 的操作仍在进行；未导入任何内容。请在它结束后再导入此文件。</translation>
     </message>
@@ -548,6 +546,10 @@
     <message>
         <source>All %1 phrase slots were exported: %2.</source>
         <translation>全部 %1 个短语位置已导出：%2。</translation>
+    </message>
+    <message>
+        <source>%1 slots changed: %2. The files as they were are in the backup %3</source>
+        <translation>改变了 %1 个位置：%2。原来的文件保存在备份 %3 中</translation>
     </message>
 </context>
 <context>

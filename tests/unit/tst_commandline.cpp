@@ -298,24 +298,24 @@ void TestCommandLine::manualPageNamesEveryOption() {
     for (const char* file : {"Data1.dat", "Data6.dat", "Mouse.dat", "Top.dat", "Counts.txt",
                              "ChatWindow.txt", "backups/", "Replydeck.conf", "autostart/"})
         QVERIFY2(files.contains(QLatin1String(file)), file);
+}
 
-    void TestCommandLine::findLeavesABusyCopyAlone() {
-        // A copy that takes the request but does not answer in time (busy for
-        // seconds) opens its window later; no second copy is started, which
-        // could only show the second-copy notice (here: fail for want of a display).
-        QTemporaryDir config;
-        QTemporaryDir runtime;
-        QVERIFY(QFile::setPermissions(runtime.path(),
-                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        QLocalServer busy;
-        QVERIFY(busy.listen(runtime.path() + QStringLiteral("/replydeck-%1.sock").arg(::getuid())));
-        const Run r = runProgram({QStringLiteral("--find")}, config.path(), QStringLiteral("C"), {},
-                                 runtime.path());
-        QVERIFY2(r.status == 0,
-                 qPrintable(QStringLiteral("status %1: %2").arg(r.status).arg(r.err)));
-        QVERIFY2(r.err.contains(QStringLiteral("busy")), qPrintable(r.err));
-        QVERIFY2(!r.err.contains(QStringLiteral("DISPLAY")), qPrintable(r.err));
-    }
+void TestCommandLine::findLeavesABusyCopyAlone() {
+    // A copy that takes the request but does not answer in time (busy for
+    // seconds) opens its window later; no second copy is started, which
+    // could only show the second-copy notice (here: fail for want of a display).
+    QTemporaryDir config;
+    QTemporaryDir runtime;
+    QVERIFY(QFile::setPermissions(runtime.path(),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QLocalServer busy;
+    QVERIFY(busy.listen(runtime.path() + QStringLiteral("/replydeck-%1.sock").arg(::getuid())));
+    const Run r = runProgram({QStringLiteral("--find")}, config.path(), QStringLiteral("C"), {},
+                             runtime.path());
+    QVERIFY2(r.status == 0, qPrintable(QStringLiteral("status %1: %2").arg(r.status).arg(r.err)));
+    QVERIFY2(r.err.contains(QStringLiteral("busy")), qPrintable(r.err));
+    QVERIFY2(!r.err.contains(QStringLiteral("DISPLAY")), qPrintable(r.err));
+}
 
-    QTEST_GUILESS_MAIN(TestCommandLine)
+QTEST_GUILESS_MAIN(TestCommandLine)
 #include "tst_commandline.moc"
