@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QLocalServer>
 #include <QString>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -34,14 +35,44 @@ public:
 
     void addCommand(const QString& name, Handler handler);
     // Starts listening; a socket left behind by a copy that crashed is
-    // replaced. Call only while holding the one-copy lock.
+    // replaced. Call only while holding the one-copy lock. Should the server
+    // close later (Qt closes it for good when it runs out of descriptors),
+    // it listens again.
     bool listen(QString* error = nullptr);
 
+    // Bounds on what peers may hold: connections served at once (the rest
+    // wait in the system's queue, using no descriptor of ours), bytes of one
+    // request, and the time a connection may take to send it.
+    static constexpr int MaxConnections = 8;
+    static constexpr qint64 MaxRequest = 8 * 1024 * 1024;
+    static constexpr int IdleTimeoutMs = 5000;
+    static constexpr int RequestTimeoutMs = 30000;
+    // How often a closed server tries to listen again.
+    static constexpr int RelistenMs = 1000;
+
+    // Why listening at path failed, in the program's own words.
+    static QString listenFailure(const QString& path, QAbstractSocket::SocketError error);
+    // The longest socket path the system takes (sun_path less its end).
+    static constexpr int MaxSocketPath = 107;
+
+    int connections() const { return active_; }
+    bool isListening() const { return server_.isListening(); }
+    QLocalServer& server() { return server_; } // tests close it behind our back
+
 private:
+    void takePending();
     void serve(class QLocalSocket* socket);
+    void relisten();
     QLocalServer server_;
     QHash<QString, Handler> commands_;
+    int active_ = 0;
+    bool wanted_ = false;
+    QTimer* watch_ = nullptr;
 };
+
+// The longest answer a command reads: a report of at most 100 problems and a
+// few lines more, each naming a file of at most 4096 bytes, stays far below.
+constexpr qint64 MaxAnswer = 2 * 1024 * 1024;
 
 // What became of a request to the running copy.
 struct Answer {
@@ -49,6 +80,9 @@ struct Answer {
     bool ok = false;      // it answered "ok"
     QString text;         // the rest of its answer, or why there is none
 };
+
+// The text of an Answer whose request was sent but not answered in time.
+inline const QString NoAnswer = QStringLiteral("no answer");
 
 // Sends one request to the running copy and waits up to timeoutMs for its
 // answer.

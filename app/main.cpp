@@ -7,6 +7,7 @@
 #include "integration/commandline.h"
 #include "integration/translations.h"
 #include "platform/desktop.h"
+#include "platform/endsignals.h"
 #include "platform/system.h"
 
 #include <QApplication>
@@ -90,7 +91,23 @@ int main(int argc, char** argv) {
         // `replydeck --find` opens the find window of the copy that runs,
         // or starts one that opens it.
         find = cli.parser().isSet(QStringLiteral("find"));
-        if (find && rd::sendRequest(QStringLiteral("find")).ok) return 0;
+        if (find) {
+            const rd::Answer a = rd::sendRequest(QStringLiteral("find"));
+            if (a.ok) return 0;
+            // A copy that took the request but is busy opens the window when
+            // it can; a second copy could only show the second-copy notice.
+            if (a.reached && a.text == rd::NoAnswer) {
+                std::fprintf(stderr, "%s\n",
+                             qPrintable(QCoreApplication::translate(
+                                 "rd::find::Finder", "Replydeck is busy; its find window opens "
+                                                     "as soon as it answers.")));
+                return 0;
+            }
+            if (a.reached) {
+                std::fprintf(stderr, "Replydeck: %s\n", qPrintable(a.text));
+                return 1;
+            }
+        }
         // Without a display Qt would abort; one line says what is missing,
         // in the user's language while the translations are loaded.
         if (const QString problem = rd::desktopProblem(); !problem.isEmpty()) {
@@ -130,5 +147,15 @@ int main(int argc, char** argv) {
             qWarning("Replydeck: other commands cannot reach this copy (%s): %s",
                      qPrintable(rd::ControlServer::socketPath()), qPrintable(error));
     }
-    return QApplication::exec();
+    // SIGTERM and SIGHUP (a shutdown, a logout) end the program as its own
+    // exit does, storing the counts; the panel's place is stored only by the
+    // exit button, as always.
+    const rd::sys::EndRequests endRequests([&program](int) { program.end(0); });
+    // Qt ends the process with exit() when the X connection is lost.
+    rd::sys::atProcessExit([&program] {
+        if (program.finder) program.finder->storeCountsNow();
+    });
+    const int code = QApplication::exec();
+    rd::sys::atProcessExit({});
+    return code;
 }

@@ -3,6 +3,8 @@
 #include "exchange/exchange.h"
 #include "platform/instancelock.h"
 #include "store/fileio.h"
+#include "store/namedfile.h"
+#include "store/readfile.h"
 #include "store/store.h"
 
 #include <QCoreApplication>
@@ -14,9 +16,11 @@ namespace rd::exchange {
 
 namespace {
 
-// Larger than any phrase file a spreadsheet writes by far (250 rows of 100
-// characters are about 80 kB); a bigger file is the wrong file.
-constexpr qint64 MaxInput = 4 * 1024 * 1024;
+constexpr qint64 MaxInput = MaxImportBytes;
+
+// Another import's 250 flushed writes take a second or two; a slow disk may
+// take far longer.
+constexpr int LockWaitMs = 120 * 1000;
 
 QString shownName(const QString& file) {
     return file == QLatin1String("-")
@@ -99,13 +103,14 @@ int runExport(const QString& dataDir, const QString& file, const Console& consol
         return Success;
     }
     store::Error err;
-    if (!store::io::createFile(file, csv, &err)) {
+    store::Written how;
+    if (!store::writeNamed(file, csv, &how, &err)) {
         console.error(err.text());
         return Failed;
     }
-    console.info(QCoreApplication::translate("rd::exchange", "%1 phrase slots written to %2")
+    console.info(QCoreApplication::translate("rd::exchange", "%1 phrase slots %2")
                      .arg(SlotRows)
-                     .arg(file));
+                     .arg(how.text(file)));
     return Success;
 }
 
@@ -120,10 +125,9 @@ int runImport(const QString& dataDir, const QString& file, const Console& consol
             return Failed;
         }
     } else {
-        QFile f(file);
-        if (!f.open(QIODevice::ReadOnly) || !readAll(f, &bytes)) {
-            console.error(QCoreApplication::translate("rd::exchange", "cannot read \"%1\": %2.")
-                              .arg(file, f.errorString()));
+        store::Error err;
+        if (!store::readWhole(file, MaxInput, &bytes, &err, store::Streams::Read)) {
+            console.error(err.text());
             return Failed;
         }
     }
@@ -138,12 +142,21 @@ int runImport(const QString& dataDir, const QString& file, const Console& consol
     int status = Failed;
     QStringList lines;
     if (!handOver || !handOver(name, bytes, &status, &lines)) {
+        // A copy on another data folder shows none of this folder's phrases.
+        const bool elsewhere = status == RunsElsewhere;
+        // The folder is read only once the lock is held, so that the plan
+        // sees what an import before this one wrote.
+        ImportLock lock(dataDir);
+        if (!store::io::makePath(dataDir, nullptr) || !lock.tryLock(LockWaitMs)) {
+            console.error(lock.busy());
+            return Failed;
+        }
         store::Store s(dataDir);
         if (!openStore(s, console)) return Failed;
         std::vector<std::pair<int, int>> written;
         status = importFile(s, name, bytes, when, &lines,
                             [&written](int set, int slot) { written.emplace_back(set, slot); });
-        if (!written.empty() && copyRunning())
+        if (!written.empty() && !elsewhere && copyRunning())
             lines << QCoreApplication::translate(
                 "rd::exchange", "Replydeck is running: its rows show the new phrases after it "
                                 "is started again. Saving a phrase in it meanwhile keeps the "

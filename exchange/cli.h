@@ -23,7 +23,10 @@ struct Console {
 Console standardConsole();
 
 // Gives an import to a running copy of the program. Returns false when no
-// copy answers; otherwise status and lines hold its reply.
+// copy answers (status is RunsElsewhere when the copy that answered keeps
+// its phrases in another data folder); otherwise status and lines hold its
+// reply.
+constexpr int RunsElsewhere = -1;
 using HandOver = std::function<bool(const QString& fileName, const QByteArray& file, int* status,
                                     QStringList* lines)>;
 

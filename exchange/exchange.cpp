@@ -1,11 +1,13 @@
 #include "exchange/exchange.h"
 
 #include "store/fileio.h"
+#include "store/readfile.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -51,47 +53,40 @@ QString describe(const QString& c) {
     return QStringLiteral("\"%1\" (%2)").arg(c, code);
 }
 
+// The data files are a few kilobytes (the library, the largest, 20 kB).
+constexpr qint64 MaxDataFile = 1024 * 1024;
+
 bool copyFile(const QString& from, const QString& to, store::Error* err) {
-    QFile in(from);
-    if (!in.open(QIODevice::ReadOnly)) {
-        if (err) {
-            *err = store::io::errorFor(from, QStringLiteral("read"), EACCES);
-            err->reason = in.errorString();
-        }
-        return false;
-    }
-    const QByteArray content = in.readAll();
-    if (in.error() != QFileDevice::NoError) {
-        if (err) {
-            *err = store::io::errorFor(from, QStringLiteral("read"), EIO);
-            err->reason = in.errorString();
-        }
-        return false;
-    }
-    return store::io::createFile(to, content, err);
+    QByteArray content;
+    return store::readWhole(from, MaxDataFile, &content, err) &&
+           store::io::createFile(to, content, err);
 }
 
 const QRegularExpression BackupName(QStringLiteral("^(\\d{8}-\\d{6})(?:-(\\d+))?$"));
 
-// Oldest first: by time, then by the number of a second backup in the same second.
-bool olderBackup(const QString& a, const QString& b) {
-    const auto ma = BackupName.match(a);
-    const auto mb = BackupName.match(b);
-    if (ma.captured(1) != mb.captured(1)) return ma.captured(1) < mb.captured(1);
-    return ma.captured(2).toInt() < mb.captured(2).toInt();
+// When a backup folder was made: its birth time where the file system keeps
+// one, otherwise its last change (a backup is written once, when made).
+QDateTime madeAt(const QFileInfo& e) {
+    const QDateTime born = e.birthTime();
+    return born.isValid() ? born : e.lastModified();
 }
 
-void pruneBackups(const QString& root) {
-    QStringList names;
+void pruneBackups(const QString& root, const QString& kept) {
+    QFileInfoList backups;
     const QFileInfoList entries = QDir(root).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QFileInfo& e : entries) {
         // Only folders made here: never a link, never anything of the user's.
         if (e.isSymLink() || !BackupName.match(e.fileName()).hasMatch()) continue;
-        names << e.fileName();
+        if (e.fileName() == kept) continue;
+        backups << e;
     }
-    std::sort(names.begin(), names.end(), olderBackup);
-    for (qsizetype i = 0; i + BackupsKept < names.size(); ++i)
-        QDir(root + QLatin1Char('/') + names[i]).removeRecursively();
+    std::stable_sort(backups.begin(), backups.end(), [](const QFileInfo& a, const QFileInfo& b) {
+        const QDateTime ta = madeAt(a), tb = madeAt(b);
+        return ta != tb ? ta < tb : a.fileName() < b.fileName();
+    });
+    // The new backup is one of the ten.
+    for (qsizetype i = 0; i + BackupsKept - 1 < backups.size(); ++i)
+        QDir(backups[i].absoluteFilePath()).removeRecursively();
 }
 
 QString range(int from, int to) {
@@ -152,7 +147,7 @@ bool backupDataFiles(const QString& dataDir, const QDateTime& when, QString* fol
         }
     }
     if (folder) *folder = dir + QLatin1Char('/');
-    pruneBackups(root);
+    pruneBackups(root, QFileInfo(dir).fileName());
     return true;
 }
 
@@ -185,6 +180,31 @@ Outcome applyImport(store::Store& store, const Plan& plan, const QDateTime& when
     }
     out.ok = true;
     return out;
+}
+
+ImportLock::ImportLock(const QString& dataDir)
+    : lock_(std::make_unique<QLockFile>(dataDir + QStringLiteral("import.lock"))),
+      dataDir_(dataDir) {
+    // Held only while an import runs; a dead holder is found by its process id.
+    lock_->setStaleLockTime(0);
+}
+
+ImportLock::~ImportLock() = default;
+
+bool ImportLock::tryLock(int timeoutMs) {
+    return lock_->tryLock(timeoutMs);
+}
+
+QString ImportLock::busy() const {
+    if (lock_->error() == QLockFile::LockFailedError)
+        return QCoreApplication::translate(
+                   "rd::exchange",
+                   "Another import into %1 is still running; nothing was imported. Import the "
+                   "file again when it has ended.")
+            .arg(dataDir_);
+    return QCoreApplication::translate("rd::exchange",
+                                       "Nothing was imported: the lock file %1 cannot be made.")
+        .arg(dataDir_ + QStringLiteral("import.lock"));
 }
 
 QString slotList(const std::vector<std::pair<int, int>>& list, int shown) {
@@ -225,8 +245,15 @@ QString slotList(const std::vector<std::pair<int, int>>& list, int shown) {
 QStringList report(const QString& fileName, const Plan& plan, const Outcome* outcome) {
     QStringList lines;
     if (!plan.ok()) {
-        for (const Problem& p : plan.problems)
+        const std::size_t listed = std::min(plan.problems.size(), std::size_t(ProblemsListed));
+        for (std::size_t i = 0; i < listed; ++i) {
+            const Problem& p = plan.problems[i];
             lines << QStringLiteral("%1:%2: %3").arg(fileName).arg(p.line).arg(p.reason);
+        }
+        if (plan.problems.size() > listed)
+            lines << QCoreApplication::translate("rd::exchange", "%1: … and %2 more problems.")
+                         .arg(fileName)
+                         .arg(plan.problems.size() - listed);
         lines << (plan.problems.size() == 1
                       ? QCoreApplication::translate("rd::exchange",
                                                     "Nothing was imported: 1 error found.")

@@ -8,12 +8,19 @@
 #include <QString>
 #include <QStringList>
 
+class QLockFile;
+
 #include <functional>
+#include <memory>
 #include <vector>
 
 // Export and import of all phrases against the data folder. The tables of
 // the store must be loaded (sets 1..5 and the backup library).
 namespace rd::exchange {
+
+// Larger than any phrase file a spreadsheet writes by far (250 rows of 100
+// characters are about 80 kB); a bigger file is the wrong file.
+constexpr qint64 MaxImportBytes = 4 * 1024 * 1024;
 
 // Every slot as the rows show it.
 QByteArray exportPhrases(store::Store& store);
@@ -40,11 +47,34 @@ struct Plan {
 Plan planImport(store::Store& store, const QByteArray& file);
 
 constexpr int BackupsKept = 10;
+// A report lists this many problems and says how many more there are.
+constexpr int ProblemsListed = 100;
+
+// Held around an import's plan and writes, in the data folder, so that two
+// imports (two commands, a command and the running copy) never mix: the
+// second plans against what the first wrote. A lock its holder left by
+// dying is taken over.
+class ImportLock {
+public:
+    explicit ImportLock(const QString& dataDir);
+    ~ImportLock();
+    ImportLock(const ImportLock&) = delete;
+    ImportLock& operator=(const ImportLock&) = delete;
+    // Waits up to timeoutMs; false when another import still holds it or the
+    // lock cannot be made (busy() then says which).
+    bool tryLock(int timeoutMs);
+    QString busy() const;
+
+private:
+    std::unique_ptr<QLockFile> lock_;
+    QString dataDir_;
+};
 
 // Copies the data files that exist (Data1..6.dat, Mouse.dat, Top.dat) to
 // backups/<yyyyMMdd-HHmmss>/ inside the data folder, each flushed, and then
-// removes the oldest backups beyond the ten newest. On failure nothing of
-// the new backup remains. folder receives the backup's path.
+// removes the oldest backups beyond the ten newest, by the time they were
+// made (not their names, which a clock set wrong misorders), never the new one. On failure nothing
+// of the new backup remains. folder receives the backup's path.
 bool backupDataFiles(const QString& dataDir, const QDateTime& when, QString* folder,
                      store::Error* err);
 

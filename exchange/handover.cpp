@@ -3,6 +3,7 @@
 #include "app/control.h"
 #include "app/program.h"
 #include "exchange/cli.h"
+#include "exchange/importrequest.h"
 #include "exchange/inprogram.h"
 
 #include <QCoreApplication>
@@ -39,35 +40,31 @@ bool sameFolder(const QString& a, const QString& b) {
 
 void addImportCommand(ControlServer& server, Program& prog) {
     server.addCommand(ImportCommand, [&prog](const QString& argument) {
-        const QJsonObject request = object(argument);
-        const QJsonValue name = request.value(QLatin1String("name"));
-        const QJsonValue file = request.value(QLatin1String("file"));
-        const QJsonValue dir = request.value(QLatin1String("dir"));
-        if (!name.isString() || !file.isString() || !dir.isString())
-            return ControlServer::Reply{false, QStringLiteral("malformed import request")};
-        if (!sameFolder(dir.toString(), prog.store.DataDir))
+        const ImportRequest request = parseImportRequest(argument);
+        if (!request.ok) return ControlServer::Reply{false, request.refusal};
+        if (!sameFolder(request.dir, prog.store.DataDir))
             return ControlServer::Reply{false, OtherFolder};
         QStringList lines;
-        const int status = importIntoProgram(
-            prog, name.toString(), QByteArray::fromBase64(file.toString().toLatin1()), &lines);
+        const int status = importIntoProgram(prog, request.name, request.file, &lines);
         return ControlServer::Reply{
             true, compact({{QLatin1String("status"), status},
                            {QLatin1String("lines"), QJsonArray::fromStringList(lines)}})};
     });
 }
 
-bool handOverToRunningCopy(const QString& dataDir, const QString& fileName, const QByteArray& file,
+bool handOverToRunningCopy(const QString& dataDir, const QString& fullName, const QByteArray& file,
                            int* status, QStringList* lines) {
+    const QString& fileName = fullName;
     const QString request =
-        ImportCommand + QLatin1Char(' ') +
-        compact({{QLatin1String("dir"), dataDir},
-                 {QLatin1String("name"), fileName},
-                 {QLatin1String("file"), QString::fromLatin1(file.toBase64())}});
+        ImportCommand + QLatin1Char(' ') + importRequest(dataDir, fullName, file);
     const Answer a = sendRequest(request, AnswerTimeoutMs);
     // A copy on another data folder, or one from before imports were handed
     // over, leaves the import to the command.
-    if (!a.reached || (!a.ok && (a.text == OtherFolder || a.text == ControlServer::UnknownCommand)))
+    if (!a.reached ||
+        (!a.ok && (a.text == OtherFolder || a.text == ControlServer::UnknownCommand))) {
+        if (a.reached && a.text == OtherFolder) *status = RunsElsewhere;
         return false;
+    }
     const QJsonObject reply = object(a.text);
     const QJsonValue code = reply.value(QLatin1String("status"));
     if (a.ok && code.isDouble()) {

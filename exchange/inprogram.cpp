@@ -6,15 +6,20 @@
 #include "library/blb.h"
 #include "panel/bl.h"
 #include "store/fileio.h"
+#include "store/namedfile.h"
+#include "store/readfile.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 
+#include <atomic>
 #include <set>
+#include <thread>
 
 namespace rd::exchange {
 
@@ -36,13 +41,11 @@ void showSlots(Program& prog, const std::vector<std::pair<int, int>>& written) {
 }
 
 QByteArray readChosen(const QString& path, QString* why) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        *why = QCoreApplication::translate("rd::exchange", "Replydeck cannot read \"%1\": %2.")
-                   .arg(path, f.errorString());
-        return {};
-    }
-    return f.readAll();
+    QByteArray bytes;
+    store::Error err;
+    if (!store::readWhole(path, MaxImportBytes, &bytes, &err, store::Streams::Read))
+        *why = err.text();
+    return bytes;
 }
 
 // The library's phrases must be known before they are exported or compared
@@ -59,6 +62,25 @@ bool libraryKnown(Program& prog, QString* why) {
 
 } // namespace
 
+Plan planAside(const store::Store& store, const QByteArray& file) {
+    // The worker plans against a copy of the tables, so the program's own
+    // stay the GUI thread's; the panel is served meanwhile.
+    const store::Store copy = store;
+    Plan plan;
+    QEventLoop loop;
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        store::Store tables = copy;
+        plan = planImport(tables, file);
+        done = true;
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    // Closing the program ends this loop too; the worker is then waited for.
+    if (!done) loop.exec();
+    worker.join();
+    return plan;
+}
+
 int importIntoProgram(Program& prog, const QString& fileName, const QByteArray& file,
                       QStringList* lines, const QDateTime& when) {
     QString why;
@@ -69,12 +91,30 @@ int importIntoProgram(Program& prog, const QString& fileName, const QByteArray& 
             why};
         return Failed;
     }
+    ImportLock lock(prog.store.DataDir);
+    // Never waited for: the panel must not freeze behind another import.
+    if (!lock.tryLock(0)) {
+        *lines = QStringList{lock.busy()};
+        return Failed;
+    }
+    const Plan plan = planAside(prog.store, file);
+    if (prog.ended) {
+        *lines =
+            QStringList{QCoreApplication::translate(
+                            "rd::exchange", "%1 was not imported: Replydeck was closed meanwhile.")
+                            .arg(fileName)};
+        return Failed;
+    }
+    if (!plan.ok()) {
+        *lines = report(fileName, plan, nullptr);
+        return Failed;
+    }
     std::vector<std::pair<int, int>> written;
-    const int status =
-        importFile(prog.store, fileName, file, when, lines,
-                   [&written](int set, int slot) { written.emplace_back(set, slot); });
+    const Outcome outcome = applyImport(
+        prog.store, plan, when, [&written](int set, int slot) { written.emplace_back(set, slot); });
+    *lines = report(fileName, plan, &outcome);
     showSlots(prog, written);
-    return status;
+    return outcome.ok ? Success : Failed;
 }
 
 Prompts dialogPrompts() {
@@ -117,16 +157,23 @@ void exportFromMenu(Program& prog, const Prompts& prompts) {
     const QString path = prompts.saveFile(QDir::home().filePath(QStringLiteral("phrases.csv")));
     if (path.isEmpty()) return;
     store::Error err;
-    if (!store::io::createFile(path, exportPhrases(prog.store), &err)) {
+    store::Written how;
+    if (!store::writeNamed(path, exportPhrases(prog.store), &how, &err)) {
         prompts.warn(
             QCoreApplication::translate("rd::exchange", "The phrases were not exported. %1")
                 .arg(err.text()));
         return;
     }
-    prompts.inform(
-        QCoreApplication::translate("rd::exchange", "All %1 phrase slots were exported to \"%2\".")
-            .arg(SlotRows)
-            .arg(path));
+    if (how.way == store::Written::Replaced)
+        prompts.inform(QCoreApplication::translate("rd::exchange",
+                                                   "All %1 phrase slots were exported to \"%2\".")
+                           .arg(SlotRows)
+                           .arg(path));
+    else
+        prompts.inform(
+            QCoreApplication::translate("rd::exchange", "All %1 phrase slots were exported: %2.")
+                .arg(SlotRows)
+                .arg(how.text(path)));
 }
 
 void importFromMenu(Program& prog, const Prompts& prompts) {
@@ -145,7 +192,7 @@ void importFromMenu(Program& prog, const Prompts& prompts) {
                      QStringLiteral("\n\n") + why);
         return;
     }
-    const Plan plan = planImport(prog.store, file);
+    const Plan plan = planAside(prog.store, file);
     if (!plan.ok()) {
         prompts.warn(QCoreApplication::translate(
                          "rd::exchange", "The file was not imported, nothing has changed:") +

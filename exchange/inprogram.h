@@ -1,5 +1,7 @@
 #pragma once
 
+#include "exchange/exchange.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -14,6 +16,11 @@ class Program;
 // Export and import from inside the running program: the tray menu's
 // entries with their file dialogs, and the import that a command hands over.
 namespace rd::exchange {
+
+// planImport() on a worker thread against a copy of the store's tables,
+// while this thread's events are served: a file of two million bad lines
+// does not freeze the panel.
+Plan planAside(const store::Store& store, const QByteArray& file);
 
 // Imports into the running program's store and shows every written slot in
 // its row at once. Returns the exit status (0 done, 1 not or not fully done).

@@ -1,11 +1,15 @@
 #include "find/counts.h"
 
-#include <QFile>
+#include "store/fileio.h"
+#include "store/readfile.h"
+
+#include <QCoreApplication>
 #include <QSaveFile>
 #include <QStringDecoder>
 
 #include <algorithm>
 #include <climits>
+#include <vector>
 
 namespace rd::find {
 
@@ -108,15 +112,28 @@ QByteArray Counts::serialise() const {
     // Sorted, so that the file reads the same for the same counts.
     QStringList texts = entries_.keys();
     std::sort(texts.begin(), texts.end());
-    QString out = QString::fromLatin1(Header) + QLatin1Char('\n');
+    // The counts always fit; fill-in values are kept while they fit too, so
+    // that the file never outgrows what its reader takes.
+    std::vector<QByteArray> lines;
+    lines.reserve(std::size_t(texts.size()));
+    qint64 size = Header.size() + 1;
     for (const QString& t : texts) {
-        const Entry& e = entries_[t];
-        out += QString::number(e.count) + QLatin1Char('\t') + escaped(t);
-        for (const QString& v : e.values)
-            out += QLatin1Char('\t') + escaped(v);
-        out += QLatin1Char('\n');
+        lines.push_back(QByteArray::number(entries_[t].count) + '\t' + escaped(t).toUtf8());
+        size += lines.back().size() + 1;
     }
-    return out.toUtf8();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        QByteArray values;
+        for (const QString& v : entries_[texts[qsizetype(i)]].values)
+            values += '\t' + escaped(v).toUtf8();
+        if (size + values.size() > MaxFileBytes) continue;
+        size += values.size();
+        lines[i] += values;
+    }
+    QByteArray out = Header + '\n';
+    out.reserve(size);
+    for (const QByteArray& line : lines)
+        out += line + '\n';
+    return out;
 }
 
 bool Counts::parse(const QByteArray& bytes) {
@@ -149,14 +166,21 @@ bool Counts::parse(const QByteArray& bytes) {
     return true;
 }
 
-bool Counts::load() {
+bool Counts::load(QString* why) {
     entries_.clear();
     dirty_ = false;
-    QFile f(path_);
-    if (!f.exists()) return true;
-    if (!f.open(QIODevice::ReadOnly)) return false;
-    const bool ok = parse(f.readAll());
-    if (!ok) entries_.clear();
+    if (!store::io::exists(path_)) return true;
+    QByteArray bytes;
+    store::Error err;
+    if (!store::readWhole(path_, MaxFileBytes, &bytes, &err)) {
+        if (why) *why = err.reason;
+        return false;
+    }
+    const bool ok = parse(bytes);
+    if (!ok) {
+        entries_.clear();
+        if (why) *why = QCoreApplication::translate("Store", "it is not a counts file");
+    }
     return ok;
 }
 

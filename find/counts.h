@@ -21,13 +21,16 @@ namespace rd::find {
 class Counts {
 public:
     static constexpr const char* FileName = "Counts.txt";
+    // 250 phrases with their counts and fill-in values stay far below it; a
+    // larger file is not one this program wrote.
+    static constexpr qint64 MaxFileBytes = 1024 * 1024;
 
     explicit Counts(QString path);
 
     const QString& path() const { return path_; }
-    // Reads the file; false when it was there but damaged (the counts are
-    // then empty).
-    bool load();
+    // Reads the file; false, with why, when it was there but damaged or not
+    // a regular file (the counts are then empty). Never blocks.
+    bool load(QString* why = nullptr);
     // Writes a temporary file next to it, flushes it and renames it over the
     // old one; `beforeRename` runs between the two (tests stop there). False
     // with the reason when that failed; the old file is then untouched.

@@ -1,6 +1,7 @@
 #include "find/finder.h"
 
 #include "app/program.h"
+#include "app/settings.h"
 #include "find/findform.h"
 #include "panel/bl.h"
 #include "panel/notices.h"
@@ -10,7 +11,6 @@
 #include <QEvent>
 #include <QKeySequence>
 #include <QSet>
-#include <QSettings>
 
 namespace rd::find {
 
@@ -43,6 +43,13 @@ Finder::Finder(Program& p) : prog(p), counts_(p.store.DataDir + QLatin1String(Co
     connect(&saveTimer, &QTimer::timeout, this, &Finder::saveTick);
     prog.phraseSent = [this](const QString& text) {
         counted(sendingPhrase_.isEmpty() ? text : sendingPhrase_);
+        // In send mode 1 the panel's send waits for the agent's click, as
+        // long as that takes; a logout meanwhile must not lose the count, so
+        // it is stored now, before the wait begins.
+        if (prog.store.SendMode == 1 && !stopped_) {
+            saveTimer.stop();
+            storeCounts();
+        }
     };
 }
 
@@ -56,9 +63,9 @@ Finder::~Finder() {
 }
 
 void Finder::start(bool openWhenShown) {
-    if (!counts_.load())
-        qWarning("Replydeck: %s is damaged; the send counts start again from zero",
-                 qPrintable(counts_.path()));
+    if (QString why; !counts_.load(&why))
+        qWarning("Replydeck: %s is damaged (%s); the send counts start again from zero",
+                 qPrintable(counts_.path()), qPrintable(why));
 
     // The texts are copied for the worker; the tables stay the main thread's.
     QStringList texts;
@@ -112,8 +119,9 @@ bool Finder::eventFilter(QObject* watched, QEvent* event) {
 }
 
 QString Finder::hotkeyText() const {
-    QSettings settings(prog.settingsFile, QSettings::IniFormat);
-    return settings.value(QStringLiteral("hotkey"), DefaultHotkey).toString().trimmed();
+    // Read as written: QSettings would split "Ctrl+Alt+," at its comma.
+    const auto values = settings::read(prog.settingsFile);
+    return values.value(QStringLiteral("hotkey"), DefaultHotkey).trimmed();
 }
 
 void Finder::grabHotkey() {
@@ -242,6 +250,10 @@ void Finder::focusTick() {
 void Finder::counted(const QString& text) {
     counts_.add(text);
     if (!saveTimer.isActive() && !stopped_) saveTimer.start();
+}
+
+void Finder::storeCountsNow() {
+    if (counts_.dirty()) storeCounts();
 }
 
 void Finder::saveTick() {

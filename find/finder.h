@@ -36,6 +36,9 @@ public:
     void start(bool openWhenShown = false);
     // At exit: stores the counts, releases the hotkey, closes the window.
     void stop();
+    // Stores changed counts at once: the process ends outside the event
+    // loop (the X connection was lost).
+    void storeCountsNow();
 
     // Opens the find window, or brings it forward when it is open.
     void open();

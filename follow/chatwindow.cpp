@@ -1,6 +1,7 @@
 #include "follow/chatwindow.h"
 
 #include "store/fileio.h"
+#include "store/readfile.h"
 
 #include <QList>
 
@@ -209,12 +210,10 @@ Anchors parse(const QByteArray& text) {
 }
 
 Anchors load(const QString& path) {
-    store::io::Reader r;
     QByteArray text;
     // The file is a few hundred bytes; anything much larger is not ours.
-    constexpr qsizetype Limit = 64 * 1024;
-    if (!r.open(path, nullptr) || !r.readAt(0, Limit, &text, nullptr) || text.size() >= Limit)
-        return Anchors{};
+    constexpr qint64 Limit = 64 * 1024;
+    if (!store::readWhole(path, Limit, &text, nullptr)) return Anchors{};
     return parse(text);
 }
 

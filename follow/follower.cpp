@@ -1,6 +1,7 @@
 #include "follow/follower.h"
 
 #include "app/program.h"
+#include "app/settings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -26,24 +27,25 @@ void Follower::loadSettings() {
     enabled_ = true;
     const QString& settingsFile = prog_.settingsFile;
     if (settingsFile.isEmpty()) return;
-    const QSettings s(settingsFile, QSettings::IniFormat);
-    const QVariant v = s.value(SettingKey, true);
+    QString why;
+    const QString v = settings::read(settingsFile, &why).value(SettingKey);
+    if (!why.isEmpty()) qWarning("Replydeck: %s The defaults hold.", qPrintable(why));
     // Anything but a plain false keeps the default.
-    enabled_ =
-        !(v.typeId() == QMetaType::Bool
-              ? !v.toBool()
-              : v.toString().trimmed().compare(QLatin1String("false"), Qt::CaseInsensitive) == 0);
+    enabled_ = v.compare(QLatin1String("false"), Qt::CaseInsensitive) != 0;
 }
 
 bool Follower::setEnabled(bool on, QString* why) {
     enabled_ = on;
     const QString& settingsFile = prog_.settingsFile;
     if (settingsFile.isEmpty()) return true;
-    QDir().mkpath(QFileInfo(settingsFile).absolutePath());
-    QSettings s(settingsFile, QSettings::IniFormat);
-    s.setValue(SettingKey, on);
-    s.sync();
-    if (s.status() == QSettings::NoError) return true;
+    QString damage;
+    if (settings::writable(settingsFile, &damage)) {
+        QDir().mkpath(QFileInfo(settingsFile).absolutePath());
+        QSettings s(settingsFile, QSettings::IniFormat);
+        s.setValue(SettingKey, on);
+        s.sync();
+        if (s.status() == QSettings::NoError) return true;
+    }
     if (why)
         *why = tr("The setting could not be stored in %1; it holds until Replydeck is closed.")
                    .arg(settingsFile);

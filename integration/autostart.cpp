@@ -2,11 +2,15 @@
 
 #include "integration/appinfo.h"
 #include "store/fileio.h"
+#include "store/namedfile.h"
+#include "store/readfile.h"
 
 #include "platform/system.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 namespace rd {
 
@@ -29,10 +33,11 @@ QString Autostart::path() const {
 
 bool Autostart::isOn() const {
     if (sys::loginStartInList()) return sys::loginStartOn(program_);
-    QFile f(path());
-    if (!f.open(QIODevice::ReadOnly)) return false;
+    QByteArray text;
+    // An entry is a few hundred bytes; read by the rule of every file.
+    if (!store::readWhole(path(), 64 * 1024, &text, nullptr)) return false;
     // Session managers switch an entry off without removing it.
-    for (const QByteArray& raw : f.readAll().split('\n')) {
+    for (const QByteArray& raw : text.split('\n')) {
         const QByteArray line = raw.trimmed();
         if (line == "Hidden=true" || line == "X-GNOME-Autostart-enabled=false") return false;
     }
@@ -91,7 +96,30 @@ bool Autostart::set(bool on, store::Error* err) {
         }
         return false;
     }
-    if (on) return store::io::makePath(folder_, err) && store::io::createFile(path(), entry(), err);
+    if (on) {
+        // An Exec line is one line of UTF-8: a path with a line break or tab
+        // (which desktop-file-validate rejects), or one whose bytes are not
+        // UTF-8 (known to Qt only as an empty or mangled name), cannot be
+        // written so that the session starts this program.
+        static const QRegularExpression unfit(QStringLiteral("[\\n\\r\\t\\x{FFFD}]"));
+        if (program_.isEmpty() || program_.contains(unfit)) {
+            if (err) {
+                *err = store::io::errorFor(path(), QStringLiteral("create"), EINVAL);
+                err->action = QStringLiteral(QT_TRANSLATE_NOOP("rd::store::Error", "create"));
+                err->reason =
+                    QCoreApplication::translate(
+                        "rd::store::Error",
+                        "the program's path \"%1\" holds a line break, a tab or bytes that are "
+                        "not UTF-8, which a start-at-login entry cannot hold; move the program "
+                        "to a plain path")
+                        .arg(program_);
+            }
+            return false;
+        }
+        store::Written how;
+        return store::io::makePath(folder_, err) && store::writeNamed(path(), entry(), &how, err);
+    }
+    // No folder (or a file where it should be) holds no entry either.
     return store::io::removeFile(path(), err);
 }
 

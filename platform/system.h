@@ -19,9 +19,12 @@ QString settingsFolder();
 // ($XDG_CONFIG_HOME/autostart).
 QString autostartFolder();
 
-// A file in the user's runtime folder ($XDG_RUNTIME_DIR, or the temporary
-// folder where there is none), where the one-copy lock and the control
-// socket live.
+// The user's runtime folder, where the one-copy lock and the control socket
+// live: $XDG_RUNTIME_DIR when it is a private folder of this user; otherwise
+// a private folder of ours (made 0700, its owner checked), replydeck-<uid>
+// in the temporary folder, or in ~/.cache when another user took that name.
+// Never a folder other users can write to.
+QString runtimeFolder();
 QString runtimeFile(const QString& name);
 
 // --- Start at login, where the system keeps its own list of the programs it

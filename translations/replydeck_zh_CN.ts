@@ -22,6 +22,26 @@
         <source>it is not a regular file (a pipe, socket or device)</source>
         <translation>它不是普通文件（是管道、套接字或设备）</translation>
     </message>
+    <message>
+        <source>it is not a counts file</source>
+        <translation>它不是计数文件</translation>
+    </message>
+    <message>
+        <source>it is larger than %1, more than this file ever holds</source>
+        <translation>它大于 %1，超出此文件可能有的大小</translation>
+    </message>
+    <message>
+        <source>written to %1 through the link %2</source>
+        <translation>已通过链接 %2 写入 %1</translation>
+    </message>
+    <message>
+        <source>sent to the pipe or device %1</source>
+        <translation>已直接写入管道或设备 %1</translation>
+    </message>
+    <message>
+        <source>written to %1</source>
+        <translation>已写入 %1</translation>
+    </message>
 </context>
 <context>
     <name>X11Desktop</name>
@@ -81,6 +101,25 @@
     <message>
         <source>Unexpected argument &quot;%1&quot;.</source>
         <translation>多余的参数“%1”。</translation>
+    </message>
+</context>
+<context>
+    <name>rd::ControlServer</name>
+    <message>
+        <source>a folder stands where the socket %1 belongs; remove it</source>
+        <translation>套接字 %1 的位置上有一个文件夹；请删除它</translation>
+    </message>
+    <message>
+        <source>the path %1 is too long for a local socket (at most %2 bytes)</source>
+        <translation>路径 %1 对本地套接字来说太长（最多 %2 字节）</translation>
+    </message>
+    <message>
+        <source>no permission to create the socket %1</source>
+        <translation>没有创建套接字 %1 的权限</translation>
+    </message>
+    <message>
+        <source>the socket %1 cannot be created</source>
+        <translation>无法创建套接字 %1</translation>
     </message>
 </context>
 <context>
@@ -267,16 +306,8 @@
         <translation>无法把短语写到标准输出</translation>
     </message>
     <message>
-        <source>%1 phrase slots written to %2</source>
-        <translation>已把 %1 条短语写入 %2</translation>
-    </message>
-    <message>
         <source>cannot read standard input</source>
         <translation>无法读取标准输入</translation>
-    </message>
-    <message>
-        <source>cannot read &quot;%1&quot;: %2.</source>
-        <translation>无法读取“%1”：%2。</translation>
     </message>
     <message>
         <source>%1: the file is larger than 4 MB; it is not a phrase file</source>
@@ -411,10 +442,6 @@
         <translation>要撤销这次导入，请退出 Replydeck，再把 %1 中的文件复制回 %2。</translation>
     </message>
     <message>
-        <source>Replydeck cannot read &quot;%1&quot;: %2.</source>
-        <translation>Replydeck 无法读取“%1”：%2。</translation>
-    </message>
-    <message>
         <source>Export phrases</source>
         <translation>导出短语</translation>
     </message>
@@ -497,6 +524,30 @@
         <translation>改变了 1 个位置：%1。原来的文件保存在备份 %2 中</translation>
     </message>
     <message>
+        <source>Another import into %1 is still running; nothing was imported. Import the file again when it has ended.</source>
+        <translation>另一个导入 %1 的操作仍在进行；未导入任何内容。请在它结束后再导入此文件。</translation>
+    </message>
+    <message>
+        <source>Nothing was imported: the lock file %1 cannot be made.</source>
+        <translation>未导入任何内容：无法创建锁文件 %1。</translation>
+    </message>
+    <message>
+        <source>%1: … and %2 more problems.</source>
+        <translation>%1：……另有 %2 个问题。</translation>
+    </message>
+    <message>
+        <source>%1 was not imported: Replydeck was closed meanwhile.</source>
+        <translation>%1 未导入：Replydeck 在此期间已关闭。</translation>
+    </message>
+    <message>
+        <source>%1 phrase slots %2</source>
+        <translation>%1 个短语位置%2</translation>
+    </message>
+    <message>
+        <source>All %1 phrase slots were exported: %2.</source>
+        <translation>全部 %1 个短语位置已导出：%2。</translation>
+    </message>
+    <message>
         <source>%1 slots changed: %2. The files as they were are in the backup %3</source>
         <translation>改变了 %1 个位置：%2。原来的文件保存在备份 %3 中</translation>
     </message>
@@ -540,6 +591,10 @@
         <source>The find window&apos;s hotkey %1 cannot be used: %2. Replydeck runs on without it. Choose another key with the setting &quot;hotkey&quot; in %3, or bind a shortcut of your desktop to the command &quot;replydeck --find&quot;.</source>
         <translation>查找窗口的热键 %1 无法使用：%2。Replydeck 将在没有它的情况下继续运行。请在 %3 中用设置项“hotkey”选择另一个按键，或将桌面的一个快捷键绑定到命令“replydeck --find”。</translation>
     </message>
+    <message>
+        <source>Replydeck is busy; its find window opens as soon as it answers.</source>
+        <translation>Replydeck 正忙；它一响应，查找窗口就会打开。</translation>
+    </message>
 </context>
 <context>
     <name>rd::follow::Follower</name>
@@ -562,6 +617,13 @@
     <message>
         <source>The chat window &quot;%1&quot; reaches past the edge of the screen where Replydeck would click, so nothing was clicked. The text is on the clipboard: paste it by hand.</source>
         <translation>聊天窗口“%1”中 Replydeck 要点击的位置超出了屏幕边缘，所以没有点击。文字已在剪贴板上：请手动粘贴。</translation>
+    </message>
+</context>
+<context>
+    <name>rd::settings</name>
+    <message>
+        <source>The settings file %1 is not UTF-8 text.</source>
+        <translation>设置文件 %1 不是 UTF-8 文本。</translation>
     </message>
 </context>
 <context>
@@ -593,6 +655,25 @@
     <message>
         <source>store phrase set %1 in</source>
         <translation>将短语组 %1 保存到</translation>
+    </message>
+    <message>
+        <source>the program&apos;s path &quot;%1&quot; holds a line break, a tab or bytes that are not UTF-8, which a start-at-login entry cannot hold; move the program to a plain path</source>
+        <translation>程序路径“%1”含有换行符、制表符或非 UTF-8 字节，登录启动项无法容纳；请把程序移到普通路径下</translation>
+    </message>
+</context>
+<context>
+    <name>rd::sys</name>
+    <message>
+        <source>it is not a folder</source>
+        <translation>它不是文件夹</translation>
+    </message>
+    <message>
+        <source>it belongs to another user</source>
+        <translation>它属于另一个用户</translation>
+    </message>
+    <message>
+        <source>other users may use it</source>
+        <translation>其他用户也可以使用它</translation>
     </message>
 </context>
 </TS>

@@ -310,7 +310,9 @@ bool FileReader::readAt(qint64 offset, qsizetype length, QByteArray* out, FileFa
 }
 
 bool removeFile(const QString& path, FileFailure* err) {
-    if (::unlink(QFile::encodeName(path).constData()) == 0 || errno == ENOENT) return true;
+    // A path through a plain file (ENOTDIR) holds no file either.
+    if (::unlink(QFile::encodeName(path).constData()) == 0 || errno == ENOENT || errno == ENOTDIR)
+        return true;
     fail(err, path, QStringLiteral(QT_TRANSLATE_NOOP("rd::store::Error", "remove")), errno);
     return false;
 }

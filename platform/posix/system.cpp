@@ -1,5 +1,7 @@
 #include "platform/system.h"
 
+#include "platform/privatefolder.h"
+
 #include <QDir>
 #include <QStandardPaths>
 
@@ -35,14 +37,31 @@ QString settingsFolder() {
 }
 
 QString autostartFolder() {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           QStringLiteral("/autostart");
+    // As for the settings file: a relative XDG_CONFIG_HOME is ignored (Qt
+    // would follow it from the current folder).
+    return xdgFolder("XDG_CONFIG_HOME", QStringLiteral("/.config")) + QStringLiteral("/autostart");
+}
+
+QString runtimeFolder() {
+    // The session's runtime folder, when it is what the XDG rules promise.
+    const QString xdg = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (QDir::isAbsolutePath(xdg) && privateFolder(xdg, false)) return xdg;
+    // Never the shared temporary folder itself, where another user's lock
+    // file would keep this one from starting: a folder of ours in it, or in
+    // the home folder when someone else took that name.
+    const QString uid = userId();
+    const QString inTemp = QDir::tempPath() + QStringLiteral("/replydeck-") + uid;
+    if (privateFolder(inTemp, true)) return inTemp;
+    const QString cache = QDir::homePath() + QStringLiteral("/.cache");
+    QDir().mkpath(cache);
+    const QString inHome = cache + QStringLiteral("/replydeck-run-") + uid;
+    if (privateFolder(inHome, true)) return inHome;
+    // Nothing private to be had: using the files fails and says where.
+    return inTemp;
 }
 
 QString runtimeFile(const QString& name) {
-    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (dir.isEmpty()) dir = QDir::tempPath();
-    return QDir(dir).filePath(name);
+    return QDir(runtimeFolder()).filePath(name);
 }
 
 bool loginStartInList() {

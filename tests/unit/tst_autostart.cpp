@@ -39,6 +39,10 @@ private Q_SLOTS:
     void disabledBySessionCountsAsOff();
     void unusableFolderFailsClearly_data();
     void unusableFolderFailsClearly();
+    void unfitProgramPathsRefused_data();
+    void unfitProgramPathsRefused();
+    void entryWrittenThroughALink();
+    void relativeConfigHomeIgnored();
     void trayTogglesEntry();
     void trayToggleFailureKeepsState();
     void loginStartWithRunningCopyEndsQuietly();
@@ -137,11 +141,62 @@ void TestAutostart::unusableFolderFailsClearly() {
     QVERIFY(writeFile(blocker, "not a folder"));
     Autostart a(blocker, QStringLiteral("/usr/bin/replydeck"));
     store::Error err;
-    QVERIFY(!a.set(on, &err));
+    // Off: there is no entry to remove, so that is done.
+    QCOMPARE(a.set(on, &err), !on);
+    if (!on) {
+        QCOMPARE(readFile(blocker), QByteArray("not a folder"));
+        return;
+    }
     const QString message = err.text();
     QVERIFY2(message.contains(blocker), qPrintable(message));
     QVERIFY2(message.contains(QString::fromLocal8Bit(std::strerror(ENOTDIR))), qPrintable(message));
     QCOMPARE(readFile(blocker), QByteArray("not a folder"));
+}
+
+void TestAutostart::unfitProgramPathsRefused_data() {
+    QTest::addColumn<QString>("program");
+    QTest::newRow("line break") << "/opt/a\nb/replydeck";
+    QTest::newRow("carriage return") << "/opt/a\rb/replydeck";
+    QTest::newRow("tab") << "/opt/a\tb/replydeck";
+    // Bytes that are not UTF-8 reach Qt as replacement characters, or as no
+    // path at all.
+    QTest::newRow("not UTF-8") << QString::fromUtf8("/opt/a\xff/replydeck");
+    QTest::newRow("unknown") << "";
+}
+
+void TestAutostart::unfitProgramPathsRefused() {
+    QFETCH(QString, program);
+    QTemporaryDir dir;
+    Autostart a(dir.path() + QStringLiteral("/autostart"), program);
+    store::Error err;
+    QVERIFY(!a.set(true, &err));
+    QVERIFY2(err.text().contains(QStringLiteral("plain path")), qPrintable(err.text()));
+    QVERIFY(!QFile::exists(a.path()));
+}
+
+void TestAutostart::entryWrittenThroughALink() {
+    // A dotfiles repository links the entry in: the link stays, its target
+    // gets the entry.
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QStringLiteral("/autostart");
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(QDir().mkpath(dir.path() + QStringLiteral("/dotfiles")));
+    const QString target = dir.path() + QStringLiteral("/dotfiles/replydeck.desktop");
+    Autostart a(folder, QStringLiteral("/usr/bin/replydeck"));
+    QVERIFY(QFile::link(target, a.path()));
+    store::Error err;
+    QVERIFY2(a.set(true, &err), qPrintable(err.text()));
+    QVERIFY(QFileInfo(a.path()).isSymLink());
+    QCOMPARE(readFile(target), a.entry());
+    QVERIFY(a.isOn());
+}
+
+void TestAutostart::relativeConfigHomeIgnored() {
+    const QByteArray before = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", "relative/config");
+    const QString folder = Autostart::defaultFolder();
+    qputenv("XDG_CONFIG_HOME", before);
+    QCOMPARE(folder, QDir::homePath() + QStringLiteral("/.config/autostart"));
 }
 
 void TestAutostart::trayTogglesEntry() {

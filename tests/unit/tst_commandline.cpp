@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocalServer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -22,13 +23,15 @@ struct Run {
 
 // Runs the program with no display at all and the given language.
 Run runProgram(const QStringList& args, const QString& configHome,
-               const QString& lang = QStringLiteral("C"), const QStringList& prefix = {}) {
+               const QString& lang = QStringLiteral("C"), const QStringList& prefix = {},
+               const QString& runtimeDir = {}) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* name :
          {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LANGUAGE", "LC_ALL", "LC_MESSAGES"})
         env.remove(QString::fromLatin1(name));
     env.insert(QStringLiteral("LANG"), lang);
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
+    if (!runtimeDir.isEmpty()) env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
     QProcess p;
     p.setProcessEnvironment(env);
     const QString program = QStringLiteral(RD_PROGRAM);
@@ -68,6 +71,7 @@ private Q_SLOTS:
     void noDisplayInUserLanguage_data();
     void noDisplayInUserLanguage();
     void manualPageNamesEveryOption();
+    void findLeavesABusyCopyAlone();
 };
 
 void TestCommandLine::options_data() {
@@ -294,6 +298,23 @@ void TestCommandLine::manualPageNamesEveryOption() {
     for (const char* file : {"Data1.dat", "Data6.dat", "Mouse.dat", "Top.dat", "Counts.txt",
                              "ChatWindow.txt", "backups/", "Replydeck.conf", "autostart/"})
         QVERIFY2(files.contains(QLatin1String(file)), file);
+}
+
+void TestCommandLine::findLeavesABusyCopyAlone() {
+    // A copy that takes the request but does not answer in time (busy for
+    // seconds) opens its window later; no second copy is started, which
+    // could only show the second-copy notice (here: fail for want of a display).
+    QTemporaryDir config;
+    QTemporaryDir runtime;
+    QVERIFY(QFile::setPermissions(runtime.path(),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QLocalServer busy;
+    QVERIFY(busy.listen(runtime.path() + QStringLiteral("/replydeck-%1.sock").arg(::getuid())));
+    const Run r = runProgram({QStringLiteral("--find")}, config.path(), QStringLiteral("C"), {},
+                             runtime.path());
+    QVERIFY2(r.status == 0, qPrintable(QStringLiteral("status %1: %2").arg(r.status).arg(r.err)));
+    QVERIFY2(r.err.contains(QStringLiteral("busy")), qPrintable(r.err));
+    QVERIFY2(!r.err.contains(QStringLiteral("DISPLAY")), qPrintable(r.err));
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

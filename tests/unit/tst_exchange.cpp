@@ -12,6 +12,10 @@
 #include <QStringEncoder>
 #include <QtTest>
 
+#include <atomic>
+#include <optional>
+#include <thread>
+
 #include <linux/capability.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -126,6 +130,12 @@ private slots:
     void emptyTextEmptiesSlot();
     void failingWriteStopsAndBackupRestores();
     void keepsTenNewestBackups();
+    void backupsPrunedByTimeMade();
+    void reportListsFirstHundredProblems_data();
+    void reportListsFirstHundredProblems();
+    void importsIntoOneFolderTakeTurns();
+    void exportWritesWhereTheUserPoints_data();
+    void exportWritesWhereTheUserPoints();
 
     void commandsSeedMissingFolder();
     void commandFailures_data();
@@ -633,6 +643,150 @@ void TestExchange::keepsTenNewestBackups() {
     const QByteArray previous = rd::store::toGbk(QStringLiteral("第11次"));
     QCOMPARE(readFile(dir.file("backups/20260201-000002/Data1.dat")).mid(199, previous.size()),
              previous);
+}
+
+void TestExchange::backupsPrunedByTimeMade() {
+    // Ten backups named after the clock (made while it ran ahead): the one
+    // made now is older by name, but it is the newest and is kept.
+    TempDataDir dir;
+    Store s(dir.path());
+    seed(s);
+    for (int i = 0; i < BackupsKept; ++i)
+        QVERIFY(QDir().mkpath(dir.file(QStringLiteral("backups/20991231-2359%1").arg(i + 10))));
+    QStringList lines;
+    const QDateTime now(QDate(2026, 12, 13), QTime(9, 45, 0));
+    QCOMPARE(importFile(s, "f.csv", Header + "1,1,x\r\n", now, &lines), 0);
+    const QStringList kept = QDir(dir.file("backups")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    QCOMPARE(kept.size(), BackupsKept);
+    QVERIFY2(kept.contains("20261213-094500"), qPrintable(kept.join(' ')));
+    // The report names a backup that is there, holding the files.
+    QVERIFY2(lines.join('\n').contains(dir.file("backups/20261213-094500/")),
+             qPrintable(lines.join('\n')));
+    QVERIFY(QFile::exists(dir.file("backups/20261213-094500/Data1.dat")));
+    // The oldest made went.
+    QVERIFY(!kept.contains("20991231-235910"));
+}
+
+void TestExchange::reportListsFirstHundredProblems_data() {
+    QTest::addColumn<int>("bad");
+    QTest::addColumn<int>("listed");
+    QTest::newRow("one") << 1 << 1;
+    QTest::newRow("a hundred") << 100 << 100;
+    QTest::newRow("a hundred and one") << 101 << 100;
+    QTest::newRow("fifty thousand") << 50000 << 100;
+}
+
+void TestExchange::reportListsFirstHundredProblems() {
+    QFETCH(int, bad);
+    QFETCH(int, listed);
+    TempDataDir dir;
+    Store s(dir.path());
+    seed(s);
+    QByteArray file = Header;
+    for (int i = 0; i < bad; ++i)
+        file += "9,1,x\r\n";
+    QStringList lines;
+    QCOMPARE(importFile(s, "f.csv", file, QDateTime::currentDateTime(), &lines), 1);
+    // The problems listed, "and N more" when there are more, the closing line.
+    const int more = bad > listed ? 1 : 0;
+    QCOMPARE(lines.size(), listed + more + 1);
+    QVERIFY(lines.at(listed - 1).startsWith(QStringLiteral("f.csv:%1:").arg(listed + 1)));
+    if (more)
+        QCOMPARE(lines.at(listed),
+                 QStringLiteral("f.csv: … and %1 more problems.").arg(bad - listed));
+    QVERIFY2(lines.last().contains(QString::number(bad)), qPrintable(lines.last()));
+}
+
+void TestExchange::importsIntoOneFolderTakeTurns() {
+    // A second import waits for the first and plans against what it wrote,
+    // instead of mixing both files.
+    TempDataDir dir;
+    TempDataDir csvDir;
+    Captured first;
+    QCOMPARE(runExport(dir.path(), "-", first.console()), 0);
+    QVERIFY(writeFile(csvDir.file("b.csv"), Header + "1,1,second\r\n1,2,second\r\n"));
+
+    std::optional<ImportLock> held;
+    held.emplace(dir.path());
+    QVERIFY(held->tryLock(0));
+    // Meanwhile the holder writes slot 1 as the other file would.
+    Store holder(dir.path());
+    seed(holder);
+    QVERIFY(holder.saveSlot(1, 1, QStringLiteral("second")));
+
+    Captured second;
+    std::atomic<bool> done{false};
+    int status = -1;
+    std::thread command([&] {
+        status = runImport(dir.path(), csvDir.file("b.csv"), second.console());
+        done = true;
+    });
+    QTest::qWait(300);
+    const bool waited = !done;
+    held.reset();
+    command.join();
+    QVERIFY2(waited, "the second import did not wait for the first");
+    QCOMPARE(status, 0);
+    // Planned after the first: only slot 2 was still to change.
+    QVERIFY2(second.info.join('\n').contains("1 slot changed"), qPrintable(second.info.join('\n')));
+    QCOMPARE(slotText(dir.path(), 1, 2), QStringLiteral("second"));
+}
+
+void TestExchange::exportWritesWhereTheUserPoints_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("said"); // a part of the command's line
+    QTest::newRow("plain file") << "file"
+                                << "written to";
+    QTest::newRow("link to a synced file") << "link"
+                                           << "through the link";
+    QTest::newRow("link to a file not made yet") << "dangling"
+                                                 << "through the link";
+    QTest::newRow("pipe") << "fifo"
+                          << "pipe or device";
+}
+
+void TestExchange::exportWritesWhereTheUserPoints() {
+    // A link stays a link and its target gets the phrases; a pipe gets them
+    // directly and stays a pipe.
+    QFETCH(QString, kind);
+    QFETCH(QString, said);
+    TempDataDir dir;
+    TempDataDir elsewhere;
+    const QString path = elsewhere.file("phrases.csv");
+    const QString target = elsewhere.file("synced/phrases.csv");
+    QVERIFY(QDir().mkpath(elsewhere.file("synced")));
+    if (kind == "link" || kind == "dangling") {
+        if (kind == "link") QVERIFY(writeFile(target, "old content"));
+        QVERIFY(QFile::link(target, path));
+    } else if (kind == "fifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    }
+    QByteArray piped;
+    std::thread reader;
+    if (kind == "fifo")
+        reader = std::thread([&] {
+            QFile f(path);
+            if (f.open(QIODevice::ReadOnly)) piped = f.readAll();
+        });
+    Captured out;
+    const int status = runExport(dir.path(), path, out.console());
+    if (reader.joinable()) reader.join();
+    QCOMPARE(status, 0);
+    QVERIFY2(out.info.join('\n').contains(said), qPrintable(out.info.join('\n')));
+    Captured plain;
+    QCOMPARE(runExport(dir.path(), "-", plain.console()), 0);
+    const QFileInfo after(path);
+    if (kind == "fifo") {
+        QCOMPARE(piped, plain.output);
+        struct stat st {};
+        QCOMPARE(::lstat(QFile::encodeName(path).constData(), &st), 0);
+        QVERIFY(S_ISFIFO(st.st_mode));
+    } else if (kind == "file") {
+        QCOMPARE(readFile(path), plain.output);
+    } else {
+        QVERIFY(after.isSymLink());
+        QCOMPARE(readFile(target), plain.output);
+    }
 }
 
 void TestExchange::commandsSeedMissingFolder() {

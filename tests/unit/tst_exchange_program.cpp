@@ -19,7 +19,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <atomic>
+#include <memory>
 #include <thread>
+#include <vector>
 
 using namespace rd;
 using rd::test::Harness;
@@ -75,6 +81,12 @@ private Q_SLOTS:
     void importHandedOverTheSocket_data();
     void importHandedOverTheSocket();
     void commandGoneDuringItsRequest();
+    void peersAreBounded();
+    void serverListensAgainWhenClosed();
+    void listenFailureInOurWords();
+    void handedImportsAreChecked_data();
+    void handedImportsAreChecked();
+    void planServesEventsMeanwhile();
     void unreadableLibraryStopsExchange_data();
     void unreadableLibraryStopsExchange();
     void menuImportAsksFirst_data();
@@ -229,6 +241,185 @@ void TestExchangeProgram::commandGoneDuringItsRequest() {
     QVERIFY(inTime);
     QVERIFY(a.ok);
     QCOMPARE(a.text, QStringLiteral("pong"));
+}
+
+// Asks the running copy from another thread while this one serves it.
+Answer askAside(const QString& line, int timeoutMs = 10000) {
+    Answer a;
+    std::atomic<bool> done{false};
+    std::thread t([&] {
+        a = sendRequest(line, timeoutMs);
+        done = true;
+    });
+    [[maybe_unused]] const bool inTime =
+        QTest::qWaitFor([&] { return done.load(); }, timeoutMs + 5000);
+    t.join();
+    return a;
+}
+
+void TestExchangeProgram::peersAreBounded() {
+    const PrivateRuntime runtime;
+    ControlServer server;
+    server.addCommand(QStringLiteral("ping"), [](const QString&) {
+        return ControlServer::Reply{true, QStringLiteral("pong")};
+    });
+    QVERIFY(server.listen());
+
+    // Many peers that send nothing: only a few are served at once, the rest
+    // wait in the system's queue, and the idle ones are let go.
+    std::vector<std::unique_ptr<QLocalSocket>> idle;
+    for (int i = 0; i < 3 * ControlServer::MaxConnections; ++i) {
+        idle.push_back(std::make_unique<QLocalSocket>());
+        idle.back()->connectToServer(ControlServer::socketPath());
+    }
+    QTRY_COMPARE(server.connections(), ControlServer::MaxConnections);
+    QTest::qWait(100);
+    QCOMPARE(server.connections(), ControlServer::MaxConnections);
+    idle.clear();
+    QTRY_COMPARE_WITH_TIMEOUT(server.connections(), 0, 10000);
+
+    // A peer that sends more than a request holds without a line end is
+    // refused, and no more of it is kept than a request's room.
+    std::atomic<bool> refused{false};
+    QByteArray reply;
+    std::thread flood([&] {
+        QLocalSocket s;
+        s.connectToServer(ControlServer::socketPath());
+        if (!s.waitForConnected(5000)) return;
+        const QByteArray chunk(1024 * 1024, 'x');
+        for (int i = 0; i < 12 && s.state() == QLocalSocket::ConnectedState; ++i) {
+            s.write(chunk);
+            s.waitForBytesWritten(2000);
+        }
+        s.waitForReadyRead(5000);
+        reply = s.readAll();
+        refused = true;
+    });
+    const bool ended = QTest::qWaitFor([&] { return refused.load(); }, 30000);
+    flood.join();
+    QVERIFY(ended);
+    QCOMPARE(reply, QByteArray("error too long\n"));
+
+    // One that stays silent is let go after the idle time.
+    QLocalSocket silent;
+    silent.connectToServer(ControlServer::socketPath());
+    QVERIFY(silent.waitForConnected(2000));
+    QTRY_COMPARE_WITH_TIMEOUT(silent.state(), QLocalSocket::UnconnectedState,
+                              ControlServer::IdleTimeoutMs + 3000);
+    // Still serving.
+    const Answer a = askAside(QStringLiteral("ping"));
+    QVERIFY2(a.ok, qPrintable(a.text));
+}
+
+void TestExchangeProgram::serverListensAgainWhenClosed() {
+    // Qt closes the server for good when it runs out of descriptors, and its
+    // socket file goes: the copy must become reachable again.
+    const PrivateRuntime runtime;
+    ControlServer server;
+    server.addCommand(QStringLiteral("ping"), [](const QString&) {
+        return ControlServer::Reply{true, QStringLiteral("pong")};
+    });
+    QVERIFY(server.listen());
+    server.server().close();
+    QVERIFY(!server.isListening());
+    QTRY_VERIFY_WITH_TIMEOUT(server.isListening(), 3 * ControlServer::RelistenMs);
+    const Answer a = askAside(QStringLiteral("ping"));
+    QVERIFY2(a.ok, qPrintable(a.text));
+}
+
+void TestExchangeProgram::listenFailureInOurWords() {
+    // A folder where the socket belongs: Qt says "Unknown error 21".
+    const PrivateRuntime runtime;
+    QVERIFY(QDir().mkpath(ControlServer::socketPath()));
+    ControlServer server;
+    QString error;
+    QVERIFY(!server.listen(&error));
+    QVERIFY2(error.contains(QStringLiteral("a folder stands where the socket")), qPrintable(error));
+    QVERIFY2(error.contains(ControlServer::socketPath()), qPrintable(error));
+    QVERIFY2(!error.contains(QStringLiteral("Unknown error")), qPrintable(error));
+}
+
+void TestExchangeProgram::handedImportsAreChecked_data() {
+    QTest::addColumn<QByteArray>("request"); // after "import "; %1: the data folder
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("answer"); // a part of the answer
+    const QByteArray good = QByteArray(Header + "1,4,x\r\n").toBase64();
+    QTest::newRow("strict base64")
+        << "{\"dir\":\"%1\",\"name\":\"f.csv\",\"file\":\"" + good + "\"}" << true << "1 slot";
+    QByteArray lenient = good;
+    lenient.insert(8, "!!\n");
+    QTest::newRow("lenient base64")
+        << "{\"dir\":\"%1\",\"name\":\"f.csv\",\"file\":\"" + lenient + "\"}" << false
+        << "malformed";
+    QTest::newRow("larger than 4 MB")
+        << "{\"dir\":\"%1\",\"name\":\"f.csv\",\"file\":\"" +
+               QByteArray(exchange::MaxImportBytes + 3, 'a').toBase64() + "\"}"
+        << false << "4 MB";
+    QTest::newRow("a name of 2 MB")
+        << "{\"dir\":\"%1\",\"name\":\"" + QByteArray(2 * 1024 * 1024, 'n') + "\",\"file\":\"" +
+               good + "\"}"
+        << false << "malformed";
+    // Three thousand bad lines: a report of the first hundred and the rest counted.
+    QByteArray bad = Header;
+    for (int i = 0; i < 3000; ++i)
+        bad += "9,1,x\r\n";
+    QTest::newRow("many problems")
+        << "{\"dir\":\"%1\",\"name\":\"f.csv\",\"file\":\"" + bad.toBase64() + "\"}" << true
+        << "and 2900 more";
+}
+
+void TestExchangeProgram::handedImportsAreChecked() {
+    QFETCH(QByteArray, request);
+    QFETCH(bool, ok);
+    QFETCH(QString, answer);
+    const PrivateRuntime runtime;
+    Harness h;
+    h.startToPanel();
+    ControlServer server;
+    exchange::addImportCommand(server, *h.prog);
+    QVERIFY(server.listen());
+    const QString line =
+        QStringLiteral("import ") + QString::fromUtf8(request).arg(h.prog->store.DataDir);
+    const Answer a = askAside(line, 60000);
+    QVERIFY(a.reached);
+    QCOMPARE(a.ok, ok);
+    QVERIFY2(a.text.contains(answer), qPrintable(a.text.left(300)));
+    // Every answer fits what a command reads.
+    QVERIFY(a.text.size() < MaxAnswer);
+}
+
+void TestExchangeProgram::planServesEventsMeanwhile() {
+    // A file of many bad lines is planned while the panel's events are
+    // served: a row press posted before the plan is answered during it.
+    Harness h;
+    h.startToPanel();
+    QByteArray bad = Header;
+    for (int i = 0; i < 200000; ++i)
+        bad += "9,1,x\r\n";
+    bool served = false;
+    bool planned = false;
+    QTimer::singleShot(0, [&] { served = !planned; });
+    // The panel's turn measured while the plan runs: the figure is printed;
+    // bench_exchange holds it to 100 ms.
+    QElapsedTimer clock;
+    qint64 last = 0, worst = 0;
+    QTimer tick;
+    tick.setInterval(5);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        worst = std::max(worst, now - last);
+        last = now;
+    });
+    clock.start();
+    tick.start();
+    const exchange::Plan plan = exchange::planAside(h.prog->store, bad);
+    planned = true;
+    tick.stop();
+    QVERIFY(served);
+    QCOMPARE(plan.problems.size(), std::size_t(200000));
+    qInfo("longest wait of the event loop during the plan: %lld ms", worst);
+    QStringList lines = exchange::report("f.csv", plan, nullptr);
+    QCOMPARE(lines.size(), exchange::ProblemsListed + 2);
 }
 
 // A library that could not be read at start holds blank rows, not the

@@ -565,6 +565,23 @@ private slots:
         QCOMPARE(stored.count(QStringLiteral("添加语句-1")), 1);
     }
 
+    void manualSendStoresTheCountBeforeTheWait() {
+        // Send mode 1 waits for the agent's click, maybe until a logout: the
+        // count is on disk before the wait begins, with no timer run.
+        Harness h;
+        h.prog->store.SendMode = 1;
+        h.startToPanel();
+        h.prog->store.SendMode = 1;
+        BlForm& bl = h.prog->bl();
+        bl.An_MouseDown(1);
+        bl.L1_MouseMove(2);
+        bl.L1_MouseDown(2);           // "你好！"
+        QVERIFY(bl.TimIF->Enabled()); // waiting for the click
+        find::Counts stored(h.prog->finder->counts().path());
+        QVERIFY(stored.load());
+        QCOMPARE(stored.count(QStringLiteral("你好！")), 1);
+    }
+
     // A library that could not be read at start: its phrases' counts are not
     // taken for counts of phrases edited away.
     void unreadableLibraryKeepsItsCounts() {
@@ -618,6 +635,9 @@ private slots:
     void countsStoredAtMostOnceASecondAndAtExit() {
         Harness h;
         h.startToPanel();
+        // Automatic sends; send mode 1 stores before its wait for the click
+        // (manualSendStoresTheCountBeforeTheWait).
+        h.prog->store.SendMode = 2;
         find::Finder& f = *h.prog->finder;
         const QString path = f.counts().path();
         BlForm& bl = h.prog->bl();
@@ -655,20 +675,26 @@ private slots:
 
     // --------------------------------------------------------------- hotkey
     void hotkeyGrabbed_data() {
-        QTest::addColumn<QString>("setting"); // empty: none written
+        QTest::addColumn<QString>("setting"); // the file's line; empty: none written
         QTest::addColumn<QString>("grabbed");
         QTest::newRow("default") << ""
                                  << "Ctrl+Alt+Space";
-        QTest::newRow("from the settings file") << "Ctrl+Shift+F"
+        QTest::newRow("from the settings file") << "hotkey=Ctrl+Shift+F"
                                                 << "Ctrl+Shift+F";
+        // A comma is a key, not a list: written by hand, or quoted by QSettings.
+        QTest::newRow("comma by hand") << "hotkey=Ctrl+Alt+,"
+                                       << "Ctrl+Alt+,";
+        QTest::newRow("comma quoted") << "hotkey=\"Ctrl+Alt+,\""
+                                      << "Ctrl+Alt+,";
     }
     void hotkeyGrabbed() {
         QFETCH(QString, setting);
         QFETCH(QString, grabbed);
         Harness h;
         if (!setting.isEmpty()) {
-            QSettings s(h.prog->settingsFile, QSettings::IniFormat);
-            s.setValue(QStringLiteral("hotkey"), setting);
+            QVERIFY(QDir().mkpath(QFileInfo(h.prog->settingsFile).absolutePath()));
+            QVERIFY(
+                rd::test::writeFile(h.prog->settingsFile, "[General]\n" + setting.toUtf8() + '\n'));
         }
         h.startToPanel();
         QCOMPARE(h.desk.grabbedHotkey(), grabbed);
