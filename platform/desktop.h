@@ -97,8 +97,9 @@ public:
 
     // --- Shapes and hints of this program's own windows.
 
-    // Called for each floating window after its native window exists and
-    // before it is first shown (keeps it out of task lists on X11).
+    // Called for each floating window once its native window exists, before
+    // or while it is first shown: keeps it out of task lists for as long as
+    // it lives, through every hiding and showing again.
     virtual void prepareFloatingWindow(QWidget* window) = 0;
     // Makes only these device pixels of the window (relative to its corner)
     // visible and clickable. False when the desktop cannot; the window then

@@ -1,8 +1,11 @@
 # Sourced: starts a private Xvfb display with openbox and exports DISPLAY.
 # The caller's EXIT trap should call stop_private_display.
-# start_private_display [WIDTHxHEIGHT]   (1280x960 unless given)
+# start_private_display [WIDTHxHEIGHT [WINDOW_MANAGER]]
+#   (1280x960 and openbox unless given; another window manager, such as
+#   fluxbox or icewm, runs with a home folder of its own that is removed
+#   with the display, so that it neither reads nor writes the user's)
 start_private_display() {
-  local dir n="" size=${1:-1280x960}
+  local dir n="" size=${1:-1280x960} wm=${2:-openbox}
   dir=$(mktemp -d)
   # Xvfb picks a free display number itself and writes it once it accepts
   # connections; choosing one here would race with other sessions starting.
@@ -20,22 +23,35 @@ start_private_display() {
     return 1
   fi
   export DISPLAY=":$n"
-  openbox >/dev/null 2>&1 &
+  if [ "$wm" = openbox ]; then
+    openbox >/dev/null 2>&1 &
+  else
+    command -v "$wm" >/dev/null || { echo "xsession: $wm is not installed" >&2; return 1; }
+    RD_WM_HOME=$(mktemp -d)
+    HOME=$RD_WM_HOME "$wm" >/dev/null 2>&1 &
+  fi
   RD_WM_PID=$!
-  # openbox is ready once the root window names its check window
+  # the window manager is ready once the root window names its check window
   for _ in $(seq 200); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
     sleep 0.05
   done
-  echo "xsession: openbox did not start on $DISPLAY" >&2
+  echo "xsession: $wm did not start on $DISPLAY" >&2
   return 1
 }
 stop_private_display() {
   [ -n "${RD_WM_PID:-}" ] && kill "$RD_WM_PID" 2>/dev/null || true
   [ -n "${RD_XVFB_PID:-}" ] && kill "$RD_XVFB_PID" 2>/dev/null || true
-  # only our own two: the caller may have other background jobs running
-  [ -n "${RD_WM_PID:-}" ] && wait "$RD_WM_PID" 2>/dev/null || true
+  # only our own two: the caller may have other background jobs running.
+  # fluxbox can hang on a lost server while it shuts down: at most 2 s.
+  if [ -n "${RD_WM_PID:-}" ]; then
+    for _ in $(seq 40); do kill -0 "$RD_WM_PID" 2>/dev/null || break; sleep 0.05; done
+    kill -9 "$RD_WM_PID" 2>/dev/null || true
+    wait "$RD_WM_PID" 2>/dev/null || true
+  fi
   [ -n "${RD_XVFB_PID:-}" ] && wait "$RD_XVFB_PID" 2>/dev/null || true
   RD_WM_PID=""
   RD_XVFB_PID=""
+  if [ -n "${RD_WM_HOME:-}" ]; then rm -rf "$RD_WM_HOME"; fi
+  RD_WM_HOME=""
 }

@@ -1,51 +1,60 @@
 // Hints to the window manager and shapes of this program's own windows.
-#include "platform/x11/x11desktop.h"
+#include "platform/x11/wmhints.h"
 
+#include <QGuiApplication>
 #include <QRegion>
-#include <QWidget>
 
 #include <algorithm>
 #include <vector>
 
+#include "platform/x11/x11desktop.h"
 #include "platform/x11/xlib.h"
 
 #include <X11/extensions/shape.h>
 
 namespace rd {
 
-void X11Desktop::prepareFloatingWindow(QWidget* window) {
-    Display* d = x11::qtDisplay();
-    if (!d || !window) return;
-    const auto id = static_cast<Window>(window->winId());
-    const Atom state = XInternAtom(d, "_NET_WM_STATE", False);
-    const Atom wanted[] = {XInternAtom(d, "_NET_WM_STATE_SKIP_TASKBAR", False),
-                           XInternAtom(d, "_NET_WM_STATE_SKIP_PAGER", False)};
+namespace x11 {
 
-    if (window->isVisible()) {
-        // Once mapped, the window manager owns the property; ask it instead.
-        XEvent e{};
-        e.xclient.type = ClientMessage;
-        e.xclient.window = id;
-        e.xclient.message_type = state;
-        e.xclient.format = 32;
-        e.xclient.data.l[0] = 1; // _NET_WM_STATE_ADD
-        e.xclient.data.l[1] = static_cast<long>(wanted[0]);
-        e.xclient.data.l[2] = static_cast<long>(wanted[1]);
-        e.xclient.data.l[3] = 1; // from a normal application
-        XSendEvent(d, XDefaultRootWindow(d), False,
-                   SubstructureRedirectMask | SubstructureNotifyMask, &e);
-        XFlush(d);
-        return;
-    }
+namespace {
 
-    // Keep whatever is already there; Qt merges its own states (above, modal)
-    // into the property when it maps the window.
+struct StateAtoms {
+    Atom state;
+    Atom wanted[2];
+};
+
+StateAtoms stateAtoms(Display* d) {
+    return {atom(d, "_NET_WM_STATE"),
+            {atom(d, "_NET_WM_STATE_SKIP_TASKBAR"), atom(d, "_NET_WM_STATE_SKIP_PAGER")}};
+}
+
+// Once mapped, the window manager owns the property; it is asked instead.
+void askWindowManager(Display* d, Window id) {
+    const StateAtoms a = stateAtoms(d);
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = id;
+    e.xclient.message_type = a.state;
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = 1; // _NET_WM_STATE_ADD
+    e.xclient.data.l[1] = static_cast<long>(a.wanted[0]);
+    e.xclient.data.l[2] = static_cast<long>(a.wanted[1]);
+    e.xclient.data.l[3] = 1; // from a normal application
+    XSendEvent(d, XDefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask,
+               &e);
+    XFlush(d);
+}
+
+// Keeps whatever is already there; Qt merges its own states (above, modal)
+// into the property when it maps the window.
+void writeState(Display* d, Window id) {
+    const StateAtoms a = stateAtoms(d);
     std::vector<Atom> atoms;
     Atom type = 0;
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(d, id, state, 0, 1024, False, XA_ATOM, &type, &format, &count, &after,
+    if (XGetWindowProperty(d, id, a.state, 0, 1024, False, XA_ATOM, &type, &format, &count, &after,
                            &data) == Success &&
         data) {
         if (type == XA_ATOM && format == 32) {
@@ -54,12 +63,58 @@ void X11Desktop::prepareFloatingWindow(QWidget* window) {
         }
         XFree(data);
     }
-    for (const Atom a : wanted)
-        if (std::find(atoms.begin(), atoms.end(), a) == atoms.end()) atoms.push_back(a);
-    XChangeProperty(d, id, state, XA_ATOM, 32, PropModeReplace,
+    for (const Atom w : a.wanted)
+        if (std::find(atoms.begin(), atoms.end(), w) == atoms.end()) atoms.push_back(w);
+    XChangeProperty(d, id, a.state, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(atoms.data()),
                     static_cast<int>(atoms.size()));
     XFlush(d);
+}
+
+} // namespace
+
+TaskListHints::~TaskListHints() {
+    if (filtering_ && qGuiApp) qGuiApp->removeNativeEventFilter(this);
+}
+
+void TaskListHints::keepOut(QWidget* window) {
+    Display* d = qtDisplay();
+    if (!d || !window) return;
+    const auto id = static_cast<Window>(window->winId());
+    std::erase_if(windows_, [](const QPointer<QWidget>& w) { return w.isNull(); });
+    if (std::find(windows_.begin(), windows_.end(), window) == windows_.end())
+        windows_.emplace_back(window);
+    if (!filtering_) {
+        qGuiApp->installNativeEventFilter(this);
+        filtering_ = true;
+    }
+    // Asked of the server: a widget counts as visible already in its show
+    // event, before Qt has mapped its window.
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(d, id, &attributes) && attributes.map_state != IsUnmapped)
+        askWindowManager(d, id);
+    else
+        writeState(d, id);
+}
+
+bool TaskListHints::nativeEventFilter(const QByteArray& type, void* message, qintptr*) {
+    if (type != "xcb_generic_event_t") return false;
+    const auto* e = static_cast<const xcb_generic_event_t*>(message);
+    if ((e->response_type & 0x7f) != XCB_MAP_NOTIFY) return false;
+    const auto* map = static_cast<const xcb_map_notify_event_t*>(message);
+    for (const QPointer<QWidget>& w : windows_) {
+        if (w && w->internalWinId() == WId(map->window)) {
+            if (Display* d = qtDisplay()) askWindowManager(d, map->window);
+            break;
+        }
+    }
+    return false; // Qt still handles every event
+}
+
+} // namespace x11
+
+void X11Desktop::prepareFloatingWindow(QWidget* window) {
+    hints_.keepOut(window);
 }
 
 bool X11Desktop::setWindowShape(QWidget* window, const QRegion& devicePixels) {

@@ -5,6 +5,7 @@
 #include "platform/x11/hotkey.h"
 #include "platform/x11/pointerfollow.h"
 #include "platform/x11/presswatch.h"
+#include "platform/x11/wmhints.h"
 #include "platform/x11/xtestinput.h"
 
 namespace rd {
@@ -47,6 +48,7 @@ private:
     x11::XTestInput input_{connection_, [this] { watch_.clickSent(); }};
     x11::PointerFollow follow_{watch_, [this] { return cursorPos(); }};
     x11::Hotkey hotkey_;
+    x11::TaskListHints hints_;
 };
 
 } // namespace rd

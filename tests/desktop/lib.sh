@@ -4,8 +4,9 @@
 #
 #   rd_ensure_display                 use RD_TEST_DISPLAY, else start a private
 #                                     Xvfb + openbox (never the user's DISPLAY)
-#   rd_own_display WIDTHxHEIGHT       start a private Xvfb + openbox of this size,
-#                                     always (for tests of other screen sizes)
+#   rd_own_display WIDTHxHEIGHT [WM]  start a private Xvfb + openbox (or the window
+#                                     manager WM) of this size, always (for tests
+#                                     of other screen sizes or window managers)
 #   rd_bin NAME                       path of a built program (tests/NAME or NAME)
 #   rd_start OUTFILE PROGRAM ARGS...  run in the background, stdout to OUTFILE;
 #                                     sets RD_LAST_PID; stopped at exit
@@ -110,11 +111,12 @@ rd_ensure_display() {
 }
 
 rd_own_display() {
+  local wm=${2:-openbox}
   . "$RD_SOURCE_DIR/scripts/xsession.sh"
   RD_OWN_DISPLAY=1
-  start_private_display "$1" || rd_fail "cannot start a private $1 X display"
+  start_private_display "$1" "$wm" || rd_fail "cannot start a private $1 X display with $wm"
   xdpyinfo >/dev/null 2>&1 || rd_fail "cannot reach X display '$DISPLAY'"
-  echo "desktop test on its own $1 display $DISPLAY" >&2
+  echo "desktop test on its own $1 display $DISPLAY with $wm" >&2
 }
 
 # The build given by RD_BUILD_DIR; standalone, the most recently built copy in
