@@ -1,6 +1,5 @@
 #include "app/program.h"
 
-#include "app/settings.h"
 #include "autotalk/tsz.h"
 #include "autotalk/tuo.h"
 #include "autotalk/tuo3.h"
@@ -13,6 +12,7 @@
 #include "library/blb.h"
 #include "panel/bl.h"
 #include "panel/notices.h"
+#include "store/settings.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,10 +1,10 @@
 #include "exchange/handover.h"
 
-#include "app/control.h"
 #include "app/program.h"
 #include "exchange/cli.h"
 #include "exchange/importrequest.h"
 #include "exchange/inprogram.h"
+#include "integration/control.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

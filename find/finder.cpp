@@ -1,11 +1,11 @@
 #include "find/finder.h"
 
 #include "app/program.h"
-#include "app/settings.h"
 #include "find/findform.h"
 #include "panel/bl.h"
 #include "panel/notices.h"
 #include "screens/screens.h"
+#include "store/settings.h"
 
 #include <QElapsedTimer>
 #include <QEvent>

@@ -1,7 +1,7 @@
 #include "follow/follower.h"
 
 #include "app/program.h"
-#include "app/settings.h"
+#include "store/settings.h"
 
 #include <QCoreApplication>
 #include <QDir>

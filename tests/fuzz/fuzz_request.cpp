@@ -1,9 +1,9 @@
 // What a peer sends the control socket: any bytes, read as a request line
 // and, as the import command does, as its argument.
-#include "app/request.h"
 #include "exchange/exchange.h"
 #include "exchange/importrequest.h"
 #include "fuzzsupport.h"
+#include "integration/request.h"
 
 using namespace rd;
 

@@ -1,12 +1,12 @@
 // Import and export inside the running program: imported phrases show in
 // the panel's rows and the library's at once, the editor keeps its slot, and
 // the menu entries ask before writing and write nothing on errors.
-#include "app/control.h"
 #include "editor/ed.h"
 #include "exchange/cli.h"
 #include "exchange/exchange.h"
 #include "exchange/handover.h"
 #include "exchange/inprogram.h"
+#include "integration/control.h"
 #include "integration/tray.h"
 #include "library/blb.h"
 #include "panel/bl.h"

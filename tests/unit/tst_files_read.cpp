@@ -2,12 +2,12 @@
 // one), opened without waiting, no larger than the file can really hold;
 // anything else is damage, named with its path and reason, and the program
 // goes on.
-#include "app/settings.h"
 #include "exchange/cli.h"
 #include "exchange/exchange.h"
 #include "find/counts.h"
 #include "follow/chatwindow.h"
 #include "store/readfile.h"
+#include "store/settings.h"
 #include "store/store.h"
 #include "support/testsupport.h"
 

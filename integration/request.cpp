@@ -1,4 +1,4 @@
-#include "app/request.h"
+#include "integration/request.h"
 
 namespace rd {
 

@@ -1,6 +1,6 @@
-#include "app/control.h"
+#include "integration/control.h"
 
-#include "app/request.h"
+#include "integration/request.h"
 #include "platform/system.h"
 
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "app/settings.h"
+#include "store/settings.h"
 
 #include "platform/system.h"
 #include "store/fileio.h"
