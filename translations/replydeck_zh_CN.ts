@@ -42,6 +42,10 @@
         <source>written to %1</source>
         <translation>已写入 %1</translation>
     </message>
+    <message>
+        <source>it is a folder</source>
+        <translation>它是一个文件夹</translation>
+    </message>
 </context>
 <context>
     <name>X11Desktop</name>
@@ -211,6 +215,17 @@
     <message>
         <source>The send-button point (%1, %2) is used until Replydeck is closed, but it could not be saved. %3</source>
         <translation>发送按钮位置（%1, %2）在关闭 Replydeck 之前有效，但未能保存。%3</translation>
+    </message>
+</context>
+<context>
+    <name>rd::WinDesktop</name>
+    <message>
+        <source>Replydeck: cannot watch the mouse buttons; they are looked at only every 100 ms, and a quick click into the chat program may be missed.</source>
+        <translation>Replydeck：无法监视鼠标按键；每 100 毫秒才查看一次，快速点进聊天程序的一击可能会漏掉。</translation>
+    </message>
+    <message>
+        <source>Replydeck: Windows refused the paste keystroke (a program with higher rights has the keyboard).</source>
+        <translation>Replydeck：Windows 拒绝了粘贴按键（一个权限更高的程序占有键盘）。</translation>
     </message>
 </context>
 <context>
@@ -674,6 +689,29 @@
     <message>
         <source>other users may use it</source>
         <translation>其他用户也可以使用它</translation>
+    </message>
+</context>
+<context>
+    <name>rd::win::Hotkey</name>
+    <message>
+        <source>it is not one key combination</source>
+        <translation>它不是一个组合键</translation>
+    </message>
+    <message>
+        <source>this program cannot grab that key</source>
+        <translation>本程序无法占用这个键</translation>
+    </message>
+    <message>
+        <source>Windows refused a window for it</source>
+        <translation>Windows 拒绝为它创建窗口</translation>
+    </message>
+    <message>
+        <source>another program holds it</source>
+        <translation>另一个程序已占用它</translation>
+    </message>
+    <message>
+        <source>Windows refused it</source>
+        <translation>Windows 拒绝了它</translation>
     </message>
 </context>
 </TS>
