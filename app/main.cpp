@@ -13,8 +13,10 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QTextStream>
+#include <QTimer>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -77,7 +79,10 @@ int main(int argc, char** argv) {
         // actions (--help, --autostart, --export...) work without one.
         QCoreApplication core(argc, argv);
         rd::appinfo::applyTo(core);
-        rd::Translations translations;
+        // A plain start needs no words here: the translations are loaded once,
+        // below, unless a command or a missing display has something to say.
+        std::optional<rd::Translations> translations;
+        if (argc > 1) translations.emplace();
         rd::CommandLine cli;
         addPhraseOptions(cli);
         cli.addOption(QCommandLineOption(
@@ -110,8 +115,9 @@ int main(int argc, char** argv) {
         }
         // Without a display Qt would abort; one line says what is missing,
         // in the user's language while the translations are loaded.
-        if (const QString problem = rd::desktopProblem(); !problem.isEmpty()) {
-            std::fprintf(stderr, "%s\n", qPrintable(problem));
+        if (!rd::desktopProblem().isEmpty()) {
+            if (!translations) translations.emplace();
+            std::fprintf(stderr, "%s\n", qPrintable(rd::desktopProblem()));
             return 1;
         }
     }
@@ -119,12 +125,6 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     rd::appinfo::applyTo(app);
     rd::Translations translations;
-    if (QFontDatabase::families(QFontDatabase::SimplifiedChinese).isEmpty())
-        std::fprintf(stderr, "%s\n",
-                     qPrintable(QCoreApplication::translate(
-                         "main", "Replydeck: no font with Chinese characters is installed, so "
-                                 "phrases show as boxes; install the packages "
-                                 "fonts-arphic-uming and fonts-wqy-zenhei.")));
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(rd::Program::icon());
 
@@ -133,6 +133,16 @@ int main(int argc, char** argv) {
     program.openFindAtStart = find;
     program.start(atLogin);
     if (program.ended) return program.exitCode;
+    // Asking for the fonts reads every font the system has: after the first
+    // window, which draws no text.
+    QTimer::singleShot(0, [] {
+        if (QFontDatabase::families(QFontDatabase::SimplifiedChinese).isEmpty())
+            std::fprintf(stderr, "%s\n",
+                         qPrintable(QCoreApplication::translate(
+                             "main", "Replydeck: no font with Chinese characters is installed, "
+                                     "so phrases show as boxes; install the packages "
+                                     "fonts-arphic-uming and fonts-wqy-zenhei.")));
+    });
 
     // Requests of other commands to this copy; a second copy serves none.
     rd::ControlServer control;

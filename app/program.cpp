@@ -120,8 +120,12 @@ void Program::onMonitorsChanged() {
 }
 
 QIcon Program::icon() {
+    // The sizes a title bar, task switcher or tray draws. Every window carries
+    // every size of its icon to the display (converted and copied for each
+    // window made), so the larger ones, 1.5 MiB decoded, are left to the icon
+    // theme the desktop file names.
     QIcon icon;
-    for (int size : {16, 22, 24, 32, 48, 64, 128, 256, 512})
+    for (int size : {16, 22, 24, 32, 48, 64})
         icon.addPixmap(forms::skin(QStringLiteral("icon%1.png").arg(size)));
     return icon;
 }

@@ -2,6 +2,9 @@
 
 #include "screens/screens.h"
 
+#include <QPointer>
+#include <QTimer>
+
 namespace rd {
 
 TuoForm::TuoForm(Program& p, int which)
@@ -26,7 +29,7 @@ void TuoForm::LoadGY() {
 void TuoForm::Form_Load() {
     LoadGY();
     Tim->SetEnabled(false);
-    Tim->SetInterval(10);
+    Tim->SetInterval(FollowMs);
     TimEnd->SetEnabled(false);
     TimEnd->SetInterval(1000);
     Move(Left(), Top(), 2025, 375);
@@ -35,6 +38,8 @@ void TuoForm::Form_Load() {
     // The follow tick moves it; motion events over the cross add nothing.
     prog.desk.ignorePointerMotion(this);
     Tim->SetEnabled(true);
+    taking_ = true;
+    resting_ = false;
     placedFor_.reset();
     follow();
 }
@@ -47,8 +52,19 @@ void TuoForm::follow() {
     // Read afresh only when the pointer may have moved.
     const QPoint cursor = prog.desk.followPointer();
     // A pointer at rest costs nothing: nothing is computed, no request goes
-    // to the display.
-    if (placedFor_ == cursor) return;
+    // to the display, and where the desktop tells of the next move the tick
+    // slows down until then.
+    if (placedFor_ == cursor) {
+        if (!resting_ && taking_) {
+            QPointer<TuoForm> self(this);
+            if (prog.desk.wakeOnPointerMotion([self] {
+                    if (self) self->rest(false);
+                }))
+                rest(true);
+        }
+        return;
+    }
+    if (resting_) rest(false);
     placedFor_ = cursor;
     // The pointer is in physical pixels, the window's place in logical ones:
     // on a scaled desktop the centre is a block of device pixels, and the
@@ -60,8 +76,21 @@ void TuoForm::follow() {
     if (left != Left() || top != Top()) Move(left, top);
 }
 
+void TuoForm::rest(bool on) {
+    if (resting_ == on) return;
+    resting_ = on;
+    if (!taking_) return;
+    Tim->SetInterval(on ? RestLookMs : FollowMs);
+    // Woken by the move itself: placed at once, not a tick later.
+    if (!on)
+        QTimer::singleShot(0, this, [this] {
+            if (taking_) follow();
+        });
+}
+
 void TuoForm::Form_MouseDown() {
-    if (!Tim->Enabled()) return; // the point is already taken; the window is closing
+    if (!taking_) return; // the point is already taken; the window is closing
+    taking_ = false;
     Tim->SetEnabled(false);
     const QPoint cursor = prog.desk.cursorPos();
     store::Store& s = prog.store;

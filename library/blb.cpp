@@ -30,10 +30,6 @@ BlBForm::BlBForm(Program& p)
       Pic0(new forms::PictureBox(this)), PicB(new forms::PictureBox(Pic0)), LB(PicB), L1(PicB),
       PicHlp(new forms::PictureBox(Pic0)), VScroll1(new forms::VScrollBar(this)),
       TimHlp(new forms::Timer(this, [this] { TimHlp_Timer(); })), AnB(this), An(this) {
-    SetPicture(forms::skin(QStringLiteral("blb.png"), {192, 430}));
-    PicB->SetPicture(forms::skin(QStringLiteral("blb_list.png"), {173, ListHeight}));
-    PicHlp->SetPicture(forms::skin(QStringLiteral("blb_help.png"), {173, 85}));
-
     // The list's surfaces take their own presses (controls never pass them to
     // the window's face), so only the handlers with work to do are set.
     PicB->MouseMove = [this] { PicB_MouseMove(); };
@@ -51,11 +47,8 @@ BlBForm::BlBForm(Program& p)
     phrase.SetAlignment(forms::Label::Align::Left);
     phrase.SetBackStyle(0);
 
-    for (int k = 1; k <= 2; ++k) {
-        forms::Image& hover = AnB.Add(k);
-        hover.SetPicture(forms::skin(QStringLiteral("blb_hover%1.png").arg(k), {16, 14}));
-        hover.hide();
-    }
+    for (int k = 1; k <= 2; ++k)
+        AnB.Add(k).hide();
     for (int k = 1; k <= 2; ++k) {
         forms::Image& button = An.Add(k);
         button.MouseMove = [this, k] { An_MouseMove(k); };
@@ -66,6 +59,23 @@ BlBForm::BlBForm(Program& p)
 
     VScroll1->Change = [this] { VScroll1_Change(); };
     framesToClear_.set();
+}
+
+// The library is loaded with the panel but may never be opened in a run: its
+// pictures (1.3 MiB decoded) wait for its first showing.
+void BlBForm::loadPictures() {
+    if (picturesLoaded_) return;
+    picturesLoaded_ = true;
+    SetPicture(forms::skin(QStringLiteral("blb.png"), {192, 430}));
+    PicB->SetPicture(forms::skin(QStringLiteral("blb_list.png"), {173, ListHeight}));
+    PicHlp->SetPicture(forms::skin(QStringLiteral("blb_help.png"), {173, 85}));
+    for (int k = 1; k <= 2; ++k)
+        AnB(k).SetPicture(forms::skin(QStringLiteral("blb_hover%1.png").arg(k), {16, 14}));
+}
+
+void BlBForm::showEvent(QShowEvent* e) {
+    loadPictures();
+    Form::showEvent(e);
 }
 
 void BlBForm::LoadGY() {
@@ -148,6 +158,7 @@ void BlBForm::VScroll1_Change() {
 }
 
 void BlBForm::frameNumberCell(int k, QColor colour) {
+    loadPictures(); // the frame is drawn into the list's picture
     const forms::Label& cell = LB(k);
     PicB->Line(cell.Left() - 1, cell.Top() - 1, cell.Left() + cell.Width(),
                cell.Top() + cell.Height(), colour);

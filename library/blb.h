@@ -70,7 +70,15 @@ public:
     // While the editor is open the library takes no mouse.
     void editorOpen(bool open);
 
+    // The window's pictures, loaded at its first showing (and by tests that
+    // look at them on a hidden window).
+    void loadPictures();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
 private:
+    bool picturesLoaded_ = false;
     bool loaded_ = false;
     store::Error loadError_;
 

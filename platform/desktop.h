@@ -54,6 +54,11 @@ public:
     // pointer by its own timer would otherwise wake for every motion event.
     // Presses, enter and leave still reach it.
     virtual void ignorePointerMotion(QWidget* window) = 0;
+    // Whether the followed pointer has been still for a while and the desktop
+    // tells of its next move: `moved` is then called once, from the event
+    // loop, when it moves, and the follower may look less often meanwhile.
+    // False when the desktop cannot tell; the follower then goes on polling.
+    virtual bool wakeOnPointerMotion(std::function<void()> moved) = 0;
     // One complete left click at the current pointer position.
     virtual void leftClick() = 0;
     // One Ctrl+V to the focused window; returns without waiting. Every key

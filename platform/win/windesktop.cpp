@@ -70,6 +70,11 @@ void WinDesktop::ignorePointerMotion(QWidget*) {
     // pointer rests: nothing to turn off.
 }
 
+bool WinDesktop::wakeOnPointerMotion(std::function<void()>) {
+    // Reading the position costs no round trip here: the follower polls.
+    return false;
+}
+
 void WinDesktop::leftClick() {
     INPUT in[] = {button(MOUSEEVENTF_LEFTDOWN), button(MOUSEEVENTF_LEFTUP)};
     if (SendInput(2, in, sizeof(INPUT)) == 2) presses_.clickSent();

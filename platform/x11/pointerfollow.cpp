@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <utility>
+
 #include "platform/x11/xlib.h"
 
 #include <X11/extensions/XInput2.h>
@@ -13,24 +15,36 @@ namespace rd::x11 {
 namespace {
 
 // A followed pointer that has not moved for this many calls is taken to rest:
-// from then on only raw motion, or a look every restLookCalls calls (a warp
-// by another program sends no raw motion), makes it read again.
+// from then on only raw motion, or a look every restLookMs (a warp by another
+// program sends no raw motion), makes it read again.
 constexpr int stillCallsBeforeRest = 5;
-constexpr int restLookCalls = 25;
+constexpr qint64 restLookMs = 250;
 
 } // namespace
 
 PointerFollow::PointerFollow(PressWatch& watch, std::function<QPoint()> read)
-    : watch_(watch), read_(std::move(read)) {}
+    : watch_(watch), read_(std::move(read)) {
+    watch_.onMotion = [this] {
+        if (auto wake = std::exchange(wake_, {})) wake();
+    };
+}
+
+bool PointerFollow::wakeOnMotion(std::function<void()> moved) {
+    if (!resting_ || !watch_.motionWatched()) return false;
+    wake_ = std::move(moved);
+    return true;
+}
 
 QPoint PointerFollow::next() {
     if (!watch_.active()) return read_(); // no raw motion to wait for
     if (resting_) {
-        if (!watch_.motionSeen() && ++restCalls_ < restLookCalls) return followed_;
-        restCalls_ = 0;
+        if (!watch_.motionSeen() && sinceLook_.isValid() && sinceLook_.elapsed() < restLookMs)
+            return followed_;
+        sinceLook_.start();
         const QPoint p = read_();
         if (p == followed_ && !watch_.motionSeen()) return p;
         resting_ = false;
+        wake_ = {};
         stillCalls_ = 0;
         if (watch_.motionWatched()) watch_.watchMotion(false);
         followed_ = p;
@@ -45,7 +59,7 @@ QPoint PointerFollow::next() {
         watch_.watchMotion(true);
         // The next call looks once more: a move made before the server took
         // the selection sends no raw motion.
-        restCalls_ = restLookCalls - 1;
+        sinceLook_.invalidate();
     }
     return p;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QPoint>
 
 #include <functional>
@@ -17,6 +18,9 @@ public:
     PointerFollow(PressWatch& watch, std::function<QPoint()> read);
 
     QPoint next();
+    // While the pointer rests, `moved` is called once at its next raw motion;
+    // false when it does not rest or raw motion cannot be seen.
+    bool wakeOnMotion(std::function<void()> moved);
 
     // Qt's own selections on the window without motion and crossing.
     static void ignoreMotion(QWidget* window);
@@ -27,7 +31,8 @@ private:
     QPoint followed_;
     int stillCalls_ = 0;
     bool resting_ = false;
-    int restCalls_ = 0;
+    QElapsedTimer sinceLook_; // while resting: since the position was last read
+    std::function<void()> wake_;
 };
 
 } // namespace rd::x11

@@ -140,7 +140,10 @@ void PressWatch::xiEvent(const void* e, int type) {
     case XI_RawMotion:
         // One event is enough to know; the rest of the move is polled.
         motionSeen_ = true;
-        if (motionSelected_) watchMotion(false);
+        if (motionSelected_) {
+            watchMotion(false);
+            if (onMotion) onMotion();
+        }
         break;
     default:
         break;

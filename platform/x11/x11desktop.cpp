@@ -63,6 +63,10 @@ void X11Desktop::ignorePointerMotion(QWidget* window) {
     x11::PointerFollow::ignoreMotion(window);
 }
 
+bool X11Desktop::wakeOnPointerMotion(std::function<void()> moved) {
+    return follow_.wakeOnMotion(std::move(moved));
+}
+
 void X11Desktop::leftClick() {
     input_.leftClick();
 }

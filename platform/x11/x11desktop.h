@@ -24,6 +24,7 @@ public:
     void setCursorPos(int x, int y) override;
     QPoint followPointer() override;
     void ignorePointerMotion(QWidget* window) override;
+    bool wakeOnPointerMotion(std::function<void()> moved) override;
     void leftClick() override;
     void sendCtrlV() override;
     void sync() override;

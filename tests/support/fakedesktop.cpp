@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QWidget>
 
+#include <utility>
+
 namespace rd {
 
 void FakeDesktop::record(const char* what, QVariantList args) {
@@ -22,6 +24,17 @@ QPoint FakeDesktop::followPointer() {
 
 void FakeDesktop::ignorePointerMotion(QWidget* window) {
     record("ignorePointerMotion", {QVariant::fromValue(static_cast<QObject*>(window))});
+}
+
+bool FakeDesktop::wakeOnPointerMotion(std::function<void()> moved) {
+    record("wakeOnPointerMotion", {pointerRests_});
+    if (pointerRests_) wake_ = std::move(moved);
+    return pointerRests_;
+}
+
+void FakeDesktop::movePointer(QPoint pos) {
+    cursor_ = pos;
+    if (auto wake = std::exchange(wake_, {})) wake();
 }
 
 void FakeDesktop::setCursorPos(int x, int y) {

@@ -38,6 +38,9 @@ public:
     void setCursorPos(int x, int y) override;
     QPoint followPointer() override;
     void ignorePointerMotion(QWidget* window) override;
+    // wakeOnPointerMotion {returned bool}: true once setPointerRests(true)
+    // was called; movePointer then wakes the follower.
+    bool wakeOnPointerMotion(std::function<void()> moved) override;
     void leftClick() override;
     void watchButtons() override;
     AgentButtons agentButtons() override;
@@ -70,6 +73,10 @@ public:
 
     // What the test arranges; none of these is recorded.
     void placeCursor(QPoint pos) { cursor_ = pos; } // the agent moves the mouse
+    // The desktop tells a follower of the pointer's moves (as X11 with
+    // XInput 2 does); movePointer places the cursor and tells it.
+    void setPointerRests(bool on) { pointerRests_ = on; }
+    void movePointer(QPoint pos);
     QPoint cursor() const { return cursor_; }
     // The agent presses or releases a mouse button (PressRecorder::LeftButton
     // or RightButton), on one of the program's windows or elsewhere; the
@@ -127,6 +134,8 @@ private:
     QString taken_;
     QString grabbed_;
     std::function<void()> hotkey_;
+    bool pointerRests_ = false;
+    std::function<void()> wake_;
 };
 
 } // namespace rd

@@ -95,6 +95,7 @@ private Q_SLOTS:
     void crosshairFollowsAndRecords_data();
     void crosshairFollowsAndRecords();
     void crosshairLetsClicksThroughButItsCentre();
+    void crosshairTickSlowsWhileThePointerRests();
     void crosshairButtonWhileLabelShownOpensNothing();
     void pointChecks_data();
     void pointChecks();
@@ -437,6 +438,60 @@ void TestAutotalk::crosshairLetsClicksThroughButItsCentre() {
     cross.Form_MouseDown();
     cross.rebuildShape();
     QVERIFY(cross.mask().boundingRect().right() > 25); // the "ok" label
+}
+
+void TestAutotalk::crosshairTickSlowsWhileThePointerRests() {
+    Harness h;
+    h.startToPanel();
+    h.desk.setPointerRests(true);
+    h.desk.placeCursor({400, 400});
+    h.prog->Tuo1.Show();
+    TuoForm& cross = h.prog->Tuo1();
+    QCOMPARE(cross.Tim->Interval(), TuoForm::FollowMs);
+    // Still: the desktop will tell of the next move, and the tick only looks
+    // now and then.
+    cross.Tim_Timer();
+    QCOMPARE(h.desk.count(QStringLiteral("wakeOnPointerMotion")), 1);
+    QVERIFY(cross.Tim->Enabled());
+    QCOMPARE(cross.Tim->Interval(), TuoForm::RestLookMs);
+    cross.Tim_Timer();
+    QCOMPARE(h.desk.count(QStringLiteral("wakeOnPointerMotion")), 1);
+
+    // The agent's move wakes it: placed at once, then followed every tick.
+    h.desk.movePointer({500, 300});
+    QCOMPARE(cross.Tim->Interval(), TuoForm::FollowMs);
+    QCoreApplication::processEvents();
+    QCOMPARE(cross.geometry().topLeft(), QPoint(488, 288));
+
+    // Another program moves the pointer (no motion is told): the slow look
+    // finds it and following goes on at full rate.
+    cross.Tim_Timer();
+    QCOMPARE(cross.Tim->Interval(), TuoForm::RestLookMs);
+    h.desk.placeCursor({700, 200});
+    cross.Tim_Timer();
+    QCOMPARE(cross.geometry().topLeft(), QPoint(688, 188));
+    QCOMPARE(cross.Tim->Interval(), TuoForm::FollowMs);
+
+    // Once the point is taken a move wakes nothing: the cross stays.
+    cross.Tim_Timer();
+    cross.Form_MouseDown();
+    h.desk.movePointer({10, 10});
+    QCoreApplication::processEvents();
+    QVERIFY(!cross.Tim->Enabled());
+    QCOMPARE(cross.geometry().topLeft(), QPoint(688, 188));
+
+    // Without such a desktop the tick never slows.
+    Harness plain;
+    plain.startToPanel();
+    plain.desk.placeCursor({400, 400});
+    plain.prog->Tuo2.Show();
+    for (int i = 0; i < 10; ++i)
+        plain.prog->Tuo2->Tim_Timer();
+    QCOMPARE(plain.prog->Tuo2->Tim->Interval(), TuoForm::FollowMs);
+    cross.TimEnd_Timer();
+    plain.prog->Tuo2->Form_MouseDown();
+    plain.prog->Tuo2->TimEnd_Timer();
+    Harness::flush();
 }
 
 void TestAutotalk::crosshairButtonWhileLabelShownOpensNothing() {

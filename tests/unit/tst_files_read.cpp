@@ -234,8 +234,10 @@ void TestFilesRead::everyFileByOneRule() {
                  ssize_t(content.size()));
         ::close(writer);
     }
-    if (reading.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
-        if (kind == "fifo") ::close(::open(native.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+    // Only a pipe can keep a reader waiting; reading a large file may take
+    // long in a sanitizer build on a busy machine, which is no fault.
+    if (kind == "fifo" && reading.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        ::close(::open(native.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
         reading.wait();
         QFAIL("the reader waited on the file");
     }
