@@ -6,7 +6,10 @@
 #include "autotalk/zhlp.h"
 #include "library/blb.h"
 #include "panel/notices.h"
+#include "platform/system.h"
 #include "screens/screens.h"
+
+#include <QTimer>
 
 #include <algorithm>
 
@@ -246,6 +249,8 @@ void BlForm::TimKs_Timer() {
         TimKs->SetEnabled(false);
         prog.zQD.Unload();
         show();
+        // What building the windows and their shapes took and let go of.
+        QTimer::singleShot(1000, [] { sys::returnFreedMemory(); });
     }
 }
 

@@ -48,6 +48,13 @@ bool setLoginStart(bool on, const QString& program, QString* reason);
 // changes where they already lead somewhere.
 void useParentConsole();
 
+// --- Memory
+
+// Gives the memory freed so far back to the system. A large picture made and
+// dropped while the windows are built (a window's shape is read from a grab
+// of it) otherwise keeps its pages for the life of the process.
+void returnFreedMemory();
+
 // --- Processes and users
 
 // This user, as a tag for names that must differ between the users of one

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <malloc.h>
 
 #include <signal.h>
 #include <sys/socket.h>
@@ -81,6 +82,12 @@ bool setLoginStart(bool, const QString&, QString*) {
 }
 
 void useParentConsole() {}
+
+void returnFreedMemory() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
 
 QString userId() {
     return QString::number(getuid());

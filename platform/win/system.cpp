@@ -3,6 +3,7 @@
 #include <QDir>
 
 #include <cstdio>
+#include <malloc.h>
 
 #include <windows.h>
 
@@ -143,6 +144,10 @@ bool peerIsSameUser(qintptr socketDescriptor) {
     const QString theirs = sidOf(peer);
     CloseHandle(peer);
     return !theirs.isEmpty() && theirs == sidOf(GetCurrentProcess());
+}
+
+void returnFreedMemory() {
+    _heapmin();
 }
 
 void useParentConsole() {
