@@ -304,8 +304,10 @@ void TestExchangeProgram::peersAreBounded() {
     QLocalSocket silent;
     silent.connectToServer(ControlServer::socketPath());
     QVERIFY(silent.waitForConnected(2000));
+    // (The bounds on these waits leave room for a sanitizer build on a busy
+    // machine; they pass as soon as the server acts.)
     QTRY_COMPARE_WITH_TIMEOUT(silent.state(), QLocalSocket::UnconnectedState,
-                              ControlServer::IdleTimeoutMs + 3000);
+                              ControlServer::IdleTimeoutMs + 15000);
     // Still serving.
     const Answer a = askAside(QStringLiteral("ping"));
     QVERIFY2(a.ok, qPrintable(a.text));
@@ -322,7 +324,7 @@ void TestExchangeProgram::serverListensAgainWhenClosed() {
     QVERIFY(server.listen());
     server.server().close();
     QVERIFY(!server.isListening());
-    QTRY_VERIFY_WITH_TIMEOUT(server.isListening(), 3 * ControlServer::RelistenMs);
+    QTRY_VERIFY_WITH_TIMEOUT(server.isListening(), 15 * ControlServer::RelistenMs);
     const Answer a = askAside(QStringLiteral("ping"));
     QVERIFY2(a.ok, qPrintable(a.text));
 }
