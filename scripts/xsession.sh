@@ -5,7 +5,18 @@
 #   fluxbox or icewm, runs with a home folder of its own that is removed
 #   with the display, so that it neither reads nor writes the user's)
 start_private_display() {
-  local dir n="" size=${1:-1280x960} wm=${2:-openbox}
+  local try
+  # A window manager that does not come up (seen once on a loaded machine, at
+  # 2560x1600) gets a fresh server and another go rather than failing the test.
+  for try in 1 2 3; do
+    rd_xsession_try "${1:-1280x960}" "${2:-openbox}" && return 0
+    stop_private_display
+    [ "$try" -lt 3 ] && echo "xsession: trying again with a new display" >&2
+  done
+  return 1
+}
+rd_xsession_try() {
+  local dir n="" size=$1 wm=$2 log
   dir=$(mktemp -d)
   # Xvfb picks a free display number itself and writes it once it accepts
   # connections; choosing one here would race with other sessions starting.
@@ -23,20 +34,29 @@ start_private_display() {
     return 1
   fi
   export DISPLAY=":$n"
+  # the window manager's own words are kept to be shown if it fails
+  RD_WM_HOME=$(mktemp -d)
+  log=$RD_WM_HOME/wm.log
   if [ "$wm" = openbox ]; then
-    openbox >/dev/null 2>&1 &
+    openbox >"$log" 2>&1 &
   else
     command -v "$wm" >/dev/null || { echo "xsession: $wm is not installed" >&2; return 1; }
-    RD_WM_HOME=$(mktemp -d)
-    HOME=$RD_WM_HOME "$wm" >/dev/null 2>&1 &
+    # another window manager runs with a home folder of its own
+    HOME=$RD_WM_HOME "$wm" >"$log" 2>&1 &
   fi
   RD_WM_PID=$!
   # the window manager is ready once the root window names its check window
   for _ in $(seq 200); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    kill -0 "$RD_WM_PID" 2>/dev/null || break
     sleep 0.05
   done
-  echo "xsession: $wm did not start on $DISPLAY" >&2
+  if kill -0 "$RD_WM_PID" 2>/dev/null; then
+    echo "xsession: $wm did not start on $DISPLAY" >&2
+  else
+    echo "xsession: $wm ended on $DISPLAY before it was ready" >&2
+  fi
+  sed -n '1,20s/^/xsession: | /p' "$log" >&2
   return 1
 }
 stop_private_display() {
