@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <limits>
 
 static void initSkinResources() {
     Q_INIT_RESOURCE(skins);
@@ -399,8 +400,26 @@ Timer::Timer(QObject* parent, Handler onTick) : QObject(parent), tick_(std::move
 }
 
 void Timer::SetEnabled(bool on) {
-    if (on && !timer_.isActive()) timer_.start();
-    if (!on) timer_.stop();
+    if (on && !Enabled()) timer_.start();
+    if (!on) {
+        timer_.stop();
+        dozing_ = false;
+    }
+}
+
+void Timer::Doze() {
+    if (!timer_.isActive()) return;
+    timer_.stop();
+    dozing_ = true;
+    dozed_.start();
+}
+
+int Timer::Wake() {
+    if (!dozing_) return 0;
+    dozing_ = false;
+    timer_.start();
+    const int interval = std::max(1, timer_.interval());
+    return int(std::min<qint64>(dozed_.elapsed() / interval, std::numeric_limits<int>::max()));
 }
 
 void Timer::SetInterval(int ms) {

@@ -8,6 +8,7 @@
 
 #include <QBitmap>
 #include <QColor>
+#include <QElapsedTimer>
 #include <QFont>
 #include <QPixmap>
 #include <QPlainTextEdit>
@@ -215,13 +216,23 @@ class Timer final : public QObject {
 public:
     Timer(QObject* parent, Handler onTick);
     void SetEnabled(bool on);
-    bool Enabled() const { return timer_.isActive(); }
+    bool Enabled() const { return timer_.isActive() || dozing_; }
     void SetInterval(int ms);
     int Interval() const { return timer_.interval(); }
+
+    // For a tick that would change nothing on screen for a while: the system
+    // timer stops, so the process is not woken for nothing, but the timer
+    // stays enabled. Wake() starts it again and tells how many ticks it slept
+    // through, for the owner to catch up on.
+    void Doze();
+    int Wake();
+    bool Dozing() const { return dozing_; }
 
 private:
     QTimer timer_;
     Handler tick_;
+    QElapsedTimer dozed_;
+    bool dozing_ = false;
 };
 
 // Control array: element 0 is the hidden design template; further elements

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "platform/localsocket.h"
+
 #include <QHash>
-#include <QLocalServer>
 #include <QString>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -35,9 +35,7 @@ public:
 
     void addCommand(const QString& name, Handler handler);
     // Starts listening; a socket left behind by a copy that crashed is
-    // replaced. Call only while holding the one-copy lock. Should the server
-    // close later (Qt closes it for good when it runs out of descriptors),
-    // it listens again.
+    // replaced. Call only while holding the one-copy lock.
     bool listen(QString* error = nullptr);
 
     // Bounds on what peers may hold: connections served at once (the rest
@@ -47,27 +45,19 @@ public:
     static constexpr qint64 MaxRequest = 8 * 1024 * 1024;
     static constexpr int IdleTimeoutMs = 5000;
     static constexpr int RequestTimeoutMs = 30000;
-    // How often a closed server tries to listen again.
-    static constexpr int RelistenMs = 1000;
-
     // Why listening at path failed, in the program's own words.
-    static QString listenFailure(const QString& path, QAbstractSocket::SocketError error);
+    static QString listenFailure(const QString& path, sys::LocalServer::Failure failure);
     // The longest socket path the system takes (sun_path less its end).
     static constexpr int MaxSocketPath = 107;
 
     int connections() const { return active_; }
     bool isListening() const { return server_.isListening(); }
-    QLocalServer& server() { return server_; } // tests close it behind our back
 
 private:
-    void takePending();
-    void serve(class QLocalSocket* socket);
-    void relisten();
-    QLocalServer server_;
+    void serve(sys::LocalConnection* peer);
+    sys::LocalServer server_;
     QHash<QString, Handler> commands_;
     int active_ = 0;
-    bool wanted_ = false;
-    QTimer* watch_ = nullptr;
 };
 
 // The longest answer a command reads: a report of at most 100 problems and a

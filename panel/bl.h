@@ -100,6 +100,8 @@ public:
     void Form_MouseMove() override;
     void Form_MouseDown() override;
     void TimHD_Timer();
+    // The animation tick's catch-up after it dozed (see TimHD_Timer).
+    void HDWake();
 
 private:
     void rowHover(int k);

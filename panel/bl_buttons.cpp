@@ -20,7 +20,10 @@ void BlForm::An_MouseMove(int k) {
     AnB(k).show();
     if (k == 6) An(6).SetToolTipText(QStringLiteral("设置"));
     if (k == 7) An(7).SetToolTipText(QStringLiteral("退出"));
-    if (k >= 1 && k <= 5) EyeOn = 1;
+    if (k >= 1 && k <= 5) {
+        HDWake();
+        EyeOn = 1;
+    }
 }
 
 void BlForm::An_MouseDown(int k) {
@@ -48,7 +51,18 @@ void BlForm::TimHD_Timer() {
     if (EyeOn == 1) {
         eyeB(0).SetPicture(eyeB(EyeFrame).Picture());
         if (++EyeFrame > EyeFrames) EyeFrame = 1;
+    } else if (ImHD->isHidden()) {
+        // Nothing on screen moves until one of them shows: the ticks until
+        // then are counted when it does (HDWake), not run.
+        TimHD->Doze();
     }
+}
+
+void BlForm::HDWake() {
+    const int slept = TimHD->Wake() % EditFrames;
+    if (slept == 0) return;
+    HDFrame = (HDFrame - 1 + slept) % EditFrames + 1;
+    ImHD->SetPicture(PcHD(HDFrame).Picture());
 }
 
 } // namespace rd

@@ -110,6 +110,7 @@ void BlForm::ImB_MouseMove(int k) {
 void BlForm::rowHover(int k) {
     const forms::Image& bar = ImB(k);
     ImHD->Move(bar.Left() - 15, bar.Top() - 1, 20, 15);
+    HDWake();
     ImHD->show();
     // The bars were created after the icon and would cover its right edge.
     ImHD->raise();

@@ -24,7 +24,10 @@
 
 #include <atomic>
 #include <memory>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 using namespace rd;
@@ -82,7 +85,7 @@ private Q_SLOTS:
     void importHandedOverTheSocket();
     void commandGoneDuringItsRequest();
     void peersAreBounded();
-    void serverListensAgainWhenClosed();
+    void serverGoesOnWhenDescriptorsRunOut();
     void listenFailureInOurWords();
     void handedImportsAreChecked_data();
     void handedImportsAreChecked();
@@ -313,20 +316,54 @@ void TestExchangeProgram::peersAreBounded() {
     QVERIFY2(a.ok, qPrintable(a.text));
 }
 
-void TestExchangeProgram::serverListensAgainWhenClosed() {
-    // Qt closes the server for good when it runs out of descriptors, and its
-    // socket file goes: the copy must become reachable again.
+void TestExchangeProgram::serverGoesOnWhenDescriptorsRunOut() {
+    // With no descriptor left the system cannot hand a waiting peer over: the
+    // server must neither give up listening (its socket file would go, and
+    // the next start would think no copy runs) nor spin, and must take the
+    // peer once descriptors are free again.
     const PrivateRuntime runtime;
     ControlServer server;
     server.addCommand(QStringLiteral("ping"), [](const QString&) {
         return ControlServer::Reply{true, QStringLiteral("pong")};
     });
     QVERIFY(server.listen());
-    server.server().close();
-    QVERIFY(!server.isListening());
-    QTRY_VERIFY_WITH_TIMEOUT(server.isListening(), 15 * ControlServer::RelistenMs);
-    const Answer a = askAside(QStringLiteral("ping"));
+    // Only its user may even connect.
+    struct stat socket {};
+    QCOMPARE(::stat(QFile::encodeName(ControlServer::socketPath()).constData(), &socket), 0);
+    QCOMPARE(socket.st_mode & 0777, mode_t(0600));
+
+    rlimit before{};
+    QCOMPARE(::getrlimit(RLIMIT_NOFILE, &before), 0);
+    const int highest = ::dup(0);
+    QVERIFY(highest >= 0);
+    ::close(highest);
+    rlimit low = before;
+    low.rlim_cur = rlim_t(highest + 16);
+    QCOMPARE(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    std::vector<int> fillers;
+    for (int fd; (fd = ::dup(0)) >= 0;)
+        fillers.push_back(fd);
+    QVERIFY(fillers.size() > 1);
+    // One for the command's own end.
+    ::close(fillers.back());
+    fillers.pop_back();
+    Answer a;
+    std::atomic<bool> done{false};
+    std::thread command([&] {
+        a = sendRequest(QStringLiteral("ping"), 20000);
+        done = true;
+    });
+    QTest::qWait(300);
+    const bool waiting = !done && server.isListening() && server.connections() == 0;
+    for (const int fd : fillers)
+        ::close(fd);
+    ::setrlimit(RLIMIT_NOFILE, &before);
+    const bool inTime = QTest::qWaitFor([&] { return done.load(); }, 25000);
+    command.join();
+    QVERIFY(waiting);
+    QVERIFY(inTime);
     QVERIFY2(a.ok, qPrintable(a.text));
+    QCOMPARE(a.text, QStringLiteral("pong"));
 }
 
 void TestExchangeProgram::listenFailureInOurWords() {

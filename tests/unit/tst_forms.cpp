@@ -48,6 +48,7 @@ private Q_SLOTS:
     void scrollBarChangeOnSet();
     void pictureBoxKeepsFractionalTop();
     void pictureBoxOutline();
+    void dozingTimerStaysEnabled();
 };
 
 void TestForms::twipsToPixels_data() {
@@ -311,6 +312,38 @@ void TestForms::pictureBoxOutline() {
     QCOMPARE(s.pixelColor(19, 5), QColor(0, 250, 250));
     QCOMPARE(s.pixelColor(5, 5), QColor(Qt::white));
     QCOMPARE(s.pixelColor(20, 14), QColor(Qt::white));
+}
+
+void TestForms::dozingTimerStaysEnabled() {
+    int ticks = 0;
+    QObject owner;
+    Timer t(&owner, [&] { ++ticks; });
+    t.SetInterval(100);
+    t.Doze(); // not running: nothing to doze
+    QVERIFY(!t.Enabled());
+    QVERIFY(!t.Dozing());
+    QCOMPARE(t.Wake(), 0);
+
+    t.SetEnabled(true);
+    t.Doze();
+    QVERIFY(t.Enabled());
+    QVERIFY(t.Dozing());
+    t.SetEnabled(true); // already enabled: still asleep, woken only by Wake
+    QVERIFY(t.Dozing());
+    QTest::qWait(250);
+    QCOMPARE(ticks, 0);
+    // At least the two ticks it slept through (more on a busy machine).
+    QVERIFY(t.Wake() >= 2);
+    QVERIFY(!t.Dozing());
+    QVERIFY(t.Enabled());
+    QCOMPARE(t.Wake(), 0);
+    QTRY_VERIFY(ticks > 0);
+
+    t.Doze();
+    t.SetEnabled(false); // off is off, dozing or not
+    QVERIFY(!t.Enabled());
+    QCOMPARE(t.Wake(), 0);
+    QVERIFY(!t.Enabled());
 }
 
 QTEST_MAIN(TestForms)

@@ -88,6 +88,7 @@ private Q_SLOTS:
     void buttonHover();
     void eyeAnimatesOnlyWhileOn();
     void editIconCyclesAlsoWhileHidden();
+    void animationTickSleepsWhileNothingMoves();
     void settingsButtonToggles();
     void exitStoresPositionAndEnds();
     void exitEndsEvenWhenPositionCannotBeStored();
@@ -463,6 +464,43 @@ void TestPanelList::editIconCyclesAlsoWhileHidden() {
         QCOMPARE(bl.HDFrame, f);
     }
     QVERIFY(!bl.ImHD->Visible());
+}
+
+void TestPanelList::animationTickSleepsWhileNothingMoves() {
+    // With the edit icon hidden and the eye still, the tick changes nothing
+    // on screen: it stops waking the program until one of them shows, and
+    // the icon then shows the frame it has turned to meanwhile.
+    Harness h;
+    h.startToPanel();
+    BlForm& bl = h.prog->bl();
+    QVERIFY(!bl.ImHD->Visible());
+    QCOMPARE(bl.EyeOn, 0);
+    const auto inStep = [&] {
+        return bl.HDFrame >= 1 && bl.HDFrame <= 5 &&
+               pictureKey(*bl.ImHD) == pictureKey(bl.PcHD(bl.HDFrame));
+    };
+    bl.TimHD_Timer();
+    QVERIFY(bl.TimHD->Dozing());
+    QVERIFY(bl.TimHD->Enabled()); // still on, as far as anyone asks
+
+    bl.ImB_MouseMove(2); // the icon shows beside row 2
+    QVERIFY(!bl.TimHD->Dozing());
+    QVERIFY(inStep());
+    bl.TimHD_Timer();
+    QVERIFY(!bl.TimHD->Dozing());
+    QVERIFY(inStep());
+
+    bl.Form_MouseMove(); // hidden again
+    bl.TimHD_Timer();
+    QVERIFY(bl.TimHD->Dozing());
+    bl.An_MouseMove(6); // not a set button: the eye stays off
+    QVERIFY(bl.TimHD->Dozing());
+    bl.An_MouseMove(2); // the eye turns
+    QVERIFY(!bl.TimHD->Dozing());
+    QVERIFY(inStep());
+    bl.TimHD_Timer();
+    QVERIFY(!bl.TimHD->Dozing());
+    bl.TimHD->SetEnabled(false);
 }
 
 void TestPanelList::settingsButtonToggles() {
