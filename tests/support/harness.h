@@ -36,10 +36,11 @@ struct Harness {
 
     Harness() { make(); }
 
-    // A new run on the same data folder.
-    void make() {
+    // A new run on the same data folder (or on dataFolder, which need not be
+    // usable); its one-copy lock is the harness's own, never the user's.
+    void make(const QString& dataFolder = QString()) {
         prog.reset(); // a run ends, and lets go of its lock, before the next starts
-        prog = std::make_unique<Program>(desk, dir.path());
+        prog = std::make_unique<Program>(desk, dataFolder.isEmpty() ? dir.path() : dataFolder);
         prog->instanceLock = InstanceLock(lockFile());
         prog->random = [] { return 0.5; };
         prog->showError = [this](const QString& m) { errors << m; };

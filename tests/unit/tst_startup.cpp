@@ -268,9 +268,7 @@ void TestStartup::unusableDataFolderFailsClearly() {
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     rd::test::Harness::flush();
-    h.prog = std::make_unique<Program>(h.desk, h.dir.file(QStringLiteral("blocker/Replydeck/")));
-    h.prog->showError = [&h](const QString& m) { h.errors << m; };
-    h.prog->endRun = [&h](int) { ++h.endCalls; };
+    h.make(h.dir.file(QStringLiteral("blocker/Replydeck/")));
     h.prog->start();
     QVERIFY(h.prog->ended);
     QCOMPARE(h.prog->exitCode, 1);

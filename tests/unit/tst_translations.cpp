@@ -61,10 +61,7 @@ void TestTranslations::startupFailureMessage() {
     Harness h;
     // The data folder would have to live below a plain file.
     QVERIFY(rd::test::writeFile(h.dir.file(QStringLiteral("blocker")), "x"));
-    h.prog = std::make_unique<Program>(h.desk, h.dir.file(QStringLiteral("blocker/Replydeck/")));
-    h.prog->showError = [&h](const QString& m) { h.errors << m; };
-    h.prog->printError = [&h](const QString& m) { h.printed << m; };
-    h.prog->endRun = [](int) {};
+    h.make(h.dir.file(QStringLiteral("blocker/Replydeck/")));
     h.prog->start();
     QVERIFY(h.prog->ended);
     QCOMPARE(h.prog->exitCode, 1);
