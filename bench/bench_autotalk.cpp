@@ -13,6 +13,7 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
@@ -171,10 +172,10 @@ struct Motion {
     std::vector<double> trail;
 };
 
-// The cross following a pointer that reports a new position every periodMs.
-bool measureMotion(TuoForm& cross, int periodMs, Motion& out) {
+// A window following a pointer that reports a new position every periodMs.
+bool measureMotion(QWidget& follower, int periodMs, Motion& out) {
     Mover mover;
-    mover.crossWindow = static_cast<Window>(cross.winId());
+    mover.crossWindow = static_cast<Window>(follower.winId());
     mover.durationMs = 5000;
     mover.periodMs = periodMs;
     const double cpu0 = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
@@ -189,6 +190,36 @@ bool measureMotion(TuoForm& cross, int periodMs, Motion& out) {
     return true;
 }
 
+// The floor for following: the least a Qt program does to keep a small
+// frameless, always-on-top window on the pointer at the crosshair's step
+// (read the pointer each 10 ms, move when it moved), measured the same way.
+bool bareFollowing(std::map<int, double>& percent) {
+    QWidget bare;
+    // Clicks pass through it, as through the cross's see-through parts.
+    bare.setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool |
+                        Qt::X11BypassWindowManagerHint | Qt::WindowTransparentForInput);
+    bare.resize(2 * TuoForm::Centre + 1, 2 * TuoForm::Centre + 1);
+    bare.show();
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.setInterval(TuoForm::FollowMs);
+    QObject::connect(&tick, &QTimer::timeout, &bare, [&bare] {
+        const QPoint to = QCursor::pos() - QPoint(TuoForm::Centre, TuoForm::Centre);
+        if (to != bare.pos()) bare.move(to);
+    });
+    tick.start();
+    runFor(500);
+    for (const int hz : {125, 1000}) {
+        Motion m{};
+        if (!measureMotion(bare, 1000 / hz, m)) return false;
+        percent[hz] = m.cpuPercent;
+        const QByteArray what =
+            QStringLiteral("bare window following, mouse at %1 Hz").arg(hz).toUtf8();
+        std::printf("%-44s %.2f %% of one core\n", what.constData(), m.cpuPercent);
+    }
+    return true;
+}
+
 int displayPart(bool& withinTarget) {
     const std::unique_ptr<Desktop> real = makeDesktop();
     Desktop& desk = *real;
@@ -196,6 +227,11 @@ int displayPart(bool& withinTarget) {
     Program prog(desk, dir.path());
     prog.showError = [](const QString& m) { std::printf("error: %s\n", qPrintable(m)); };
     desk.setCursorPos(400, 400);
+    std::map<int, double> bare;
+    if (!bareFollowing(bare)) {
+        std::printf("the pointer could not be moved\n");
+        return 1;
+    }
     prog.Tuo1.Show();
     TuoForm& cross = prog.Tuo1();
     runFor(500); // mapped, shaped, settled

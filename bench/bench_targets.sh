@@ -122,10 +122,14 @@ cross() { sed -n "s/^$1 *\\([0-9.]*\\) % of one core.*/\\1/p" <<<"$out"; }
 rest=$(cross "following, pointer at rest")
 m125=$(cross "following, 1000 px\\/s, mouse at 125 Hz")
 m1000=$(cross "following, 1000 px\\/s, mouse at 1000 Hz")
-[ -n "$rest" ] && [ -n "$m125" ] && [ -n "$m1000" ] || rd_fail "bench_autotalk printed no crosshair figures: $out"
+# Its floor: a bare Qt window kept on the pointer at the same 10 ms step.
+f125=$(cross "bare window following, mouse at 125 Hz")
+f1000=$(cross "bare window following, mouse at 1000 Hz")
+[ -n "$rest" ] && [ -n "$m125" ] && [ -n "$m1000" ] && [ -n "$f125" ] && [ -n "$f1000" ] ||
+  rd_fail "bench_autotalk printed no crosshair figures: $out"
 row "crosshair, pointer at rest (% of a core)" "$rest" % lt 0.3
-row "crosshair, pointer moving, 125 Hz mouse (% of a core)" "$m125" % lt 1
-row "crosshair, pointer moving, 1000 Hz mouse (% of a core)" "$m1000" % lt 1
+row "crosshair, pointer moving, 125 Hz mouse (% of a core)" "$m125" % lt 1 "$f125"
+row "crosshair, pointer moving, 1000 Hz mouse (% of a core)" "$m1000" % lt 1 "$f1000"
 
 # No ICU: none of the program's own libraries, and none loaded but what Qt
 # itself brings (Debian's Qt Core needs ICU; the floor maps it as well).
