@@ -74,15 +74,14 @@ int main(int argc, char** argv) {
     if (argc > 1) rd::sys::useParentConsole();
     bool atLogin = false;
     bool find = false;
-    {
+    // A plain start has no command line to read: it goes straight to its
+    // first window.
+    if (argc > 1) {
         // The command line is read before anything needs a display, so its
         // actions (--help, --autostart, --export...) work without one.
         QCoreApplication core(argc, argv);
         rd::appinfo::applyTo(core);
-        // A plain start needs no words here: the translations are loaded once,
-        // below, unless a command or a missing display has something to say.
-        std::optional<rd::Translations> translations;
-        if (argc > 1) translations.emplace();
+        const rd::Translations translations;
         rd::CommandLine cli;
         addPhraseOptions(cli);
         cli.addOption(QCommandLineOption(
@@ -113,25 +112,28 @@ int main(int argc, char** argv) {
                 return 1;
             }
         }
-        // Without a display Qt would abort; one line says what is missing,
-        // in the user's language while the translations are loaded.
-        if (!rd::desktopProblem().isEmpty()) {
-            if (!translations) translations.emplace();
-            std::fprintf(stderr, "%s\n", qPrintable(rd::desktopProblem()));
-            return 1;
-        }
+    }
+    // Without a display Qt would abort; one line says what is missing, in
+    // the user's language.
+    if (!rd::desktopProblem().isEmpty()) {
+        QCoreApplication core(argc, argv);
+        const rd::Translations translations;
+        std::fprintf(stderr, "%s\n", qPrintable(rd::desktopProblem()));
+        return 1;
     }
 
     QApplication app(argc, argv);
     rd::appinfo::applyTo(app);
     rd::Translations translations;
     QApplication::setQuitOnLastWindowClosed(false);
-    QApplication::setWindowIcon(rd::Program::icon());
 
     const std::unique_ptr<rd::Desktop> desktop = rd::makeDesktop();
     rd::Program program(*desktop, rd::store::Store::defaultDataDir());
     program.openFindAtStart = find;
     program.start(atLogin);
+    // The icon's pictures are decoded once the first window is on its way;
+    // the windows made so far take it then.
+    QApplication::setWindowIcon(rd::Program::icon());
     if (program.ended) return program.exitCode;
     // Asking for the fonts reads every font the system has: after the first
     // window, which draws no text.

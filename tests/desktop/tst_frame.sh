@@ -25,6 +25,10 @@ done
 panel=$(rd_wait_window --role "^bl$" 5 || { cat "$RD_TMP/first.out.err" >&2; exit 1; })
 rd_wait_viewable "$panel" panel
 rd_assert_eq "600 100 349 484" "$(rd_geometry "$panel")" "panel geometry"
+# It carries the program's icon, at 16 to 64 px only.
+icons=$(xprop -id "$panel" _NET_WM_ICON | grep -oE 'Icon \([0-9]+ x [0-9]+\)' | tr '\n' ' ')
+rd_assert_match "Icon \(16 x 16\).*Icon \(64 x 64\)" "$icons" "the panel's icon"
+rd_assert_eq "" "$(grep -oE '(128|256|512) x' <<<"$icons")" "icon sizes above 64 px"
 sleep 0.3
 
 # A click on magenta reaches the window below the panel.
