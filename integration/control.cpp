@@ -17,10 +17,6 @@ namespace {
 // Room for an imported phrase file (at most 4 MB, sent as base64).
 constexpr qint64 MaxRequest = ControlServer::MaxRequest;
 
-// The peer's user is checked on both ends: the runtime folder is private
-// already, but a socket elsewhere (no XDG_RUNTIME_DIR) may be reachable by
-// others, or put there by them.
-
 void answer(sys::LocalConnection* peer, const QString& line) {
     peer->write(line.toUtf8() + '\n');
     peer->closeWhenWritten();
@@ -82,6 +78,9 @@ void ControlServer::serve(sys::LocalConnection* peer) {
         if (active_ < MaxConnections) server_.setAccepting(true);
     });
     connect(peer, &sys::LocalConnection::disconnected, peer, &QObject::deleteLater);
+    // The peer's user is checked on both ends (the command checks ours): the
+    // runtime folder is private already, but a socket elsewhere (no
+    // XDG_RUNTIME_DIR) may be reachable by others, or put there by them.
     if (!peer->peerIsSameUser()) {
         peer->abort();
         peer->deleteLater();

@@ -53,8 +53,12 @@ struct LocalConnection::Private {
     bool ended = false; // the peer closed its end or the connection broke
 
     void shut() {
-        delete readable;
-        delete writable;
+        // Possibly from inside one of their own signals: they go later.
+        for (QSocketNotifier* n : {readable, writable}) {
+            if (!n) continue;
+            n->setEnabled(false);
+            n->deleteLater();
+        }
         readable = writable = nullptr;
         if (fd >= 0) ::close(fd);
         fd = -1;
