@@ -26,6 +26,7 @@ missed=0
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 median() { sort -n | awk '{a[NR]=$1} END{print a[int((NR+1)/2)]}'; }
 rss_mib() { awk '/VmRSS/{printf "%.1f", $2/1024}' "/proc/$1/status"; }
+icu_kib() { awk '/^[0-9a-f]+-/{icu = /libicudata/} icu && /^Rss:/{s += $2} END{print s + 0}' "/proc/$1/smaps"; }
 # Waits until a viewable window of that name and size exists.
 wait_shown() {
   local id
@@ -93,6 +94,10 @@ for ratio in 1 2; do
     "$(printf '%s\n' "${bare[@]}" | median)"
   row "resident memory after start-up, ratio $ratio (MiB)" "$(rss_mib $pid)" MiB le x1.25 "$(rss_mib $fpid)"
   if [ "$ratio" = 1 ]; then
+    # ICU's data pages: Qt maps them for the floor too; the program's own
+    # conversions (code page 936) go through the system, not ICU's tables.
+    row "ICU data resident beyond the floor's (KiB)" \
+      "$(($(icu_kib $pid) - $(icu_kib $fpid)))" KiB le 64 "$(icu_kib $fpid)"
     ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
     hz=$(getconf CLK_TCK)
     p0=$(ticks $pid) f0=$(ticks $fpid)

@@ -76,7 +76,9 @@ bool available(Backend backend) {
 }
 
 Backend active() {
-    static const Backend backend = available(Backend::Qt) ? Backend::Qt : Backend::System;
+    // The system's converter first: Qt's loads ICU's tables (over 1 MiB
+    // resident) for what glibc and Windows do with a small table of their own.
+    static const Backend backend = available(Backend::System) ? Backend::System : Backend::Qt;
     return backend;
 }
 

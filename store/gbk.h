@@ -5,10 +5,10 @@
 #include <QString>
 #include <QStringView>
 
-// Code page 936 conversion. Qt's converter is used when it knows "GBK" (Qt
-// built with ICU); otherwise the system's own converter does the work (glibc's
-// iconv "CP936", Windows' code page 936). Both are reachable here so that
-// either can be checked on any machine.
+// Code page 936 conversion. The system's own converter does the work (glibc's
+// iconv "CP936", Windows' code page 936); Qt's is used only where the system
+// has none and Qt knows "GBK" (Qt built with ICU). Both are reachable here so
+// that either can be checked on any machine.
 namespace rd::store::gbk {
 
 enum class Backend { Qt, System };
