@@ -23,7 +23,9 @@
 #include <QTimer>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
@@ -332,34 +334,58 @@ void TestExchangeProgram::serverGoesOnWhenDescriptorsRunOut() {
     QCOMPARE(::stat(QFile::encodeName(ControlServer::socketPath()).constData(), &socket), 0);
     QCOMPARE(socket.st_mode & 0777, mode_t(0600));
 
-    rlimit before{};
-    QCOMPARE(::getrlimit(RLIMIT_NOFILE, &before), 0);
-    const int highest = ::dup(0);
-    QVERIFY(highest >= 0);
-    ::close(highest);
-    rlimit low = before;
-    low.rlim_cur = rlim_t(highest + 16);
-    QCOMPARE(::setrlimit(RLIMIT_NOFILE, &low), 0);
-    std::vector<int> fillers;
-    for (int fd; (fd = ::dup(0)) >= 0;)
-        fillers.push_back(fd);
-    QVERIFY(fillers.size() > 1);
-    // One for the command's own end.
-    ::close(fillers.back());
-    fillers.pop_back();
+    // Everything that runs while descriptors are out has run once before:
+    // a sanitizer's first look at a type needs a descriptor of its own.
+    QVERIFY2(askAside(QStringLiteral("ping")).ok, "a first request");
     Answer a;
-    std::atomic<bool> done{false};
+    std::atomic<bool> started{false}, go{false}, done{false};
     std::thread command([&] {
+        started = true;
+        while (!go)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         a = sendRequest(QStringLiteral("ping"), 20000);
         done = true;
     });
+    while (!started)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+    // The process's descriptors, all taken but one for the command's own end;
+    // given back (and the limit restored) whatever happens below.
+    struct Exhausted {
+        rlimit before{};
+        std::vector<int> fillers;
+        Exhausted() {
+            ::getrlimit(RLIMIT_NOFILE, &before);
+            const int highest = ::dup(0);
+            if (highest < 0) return;
+            ::close(highest);
+            rlimit low = before;
+            low.rlim_cur = rlim_t(highest + 16);
+            ::setrlimit(RLIMIT_NOFILE, &low);
+            for (int fd; (fd = ::dup(0)) >= 0;)
+                fillers.push_back(fd);
+            if (fillers.empty()) return;
+            ::close(fillers.back());
+            fillers.pop_back();
+        }
+        void giveBack() {
+            for (const int fd : fillers)
+                ::close(fd);
+            fillers.clear();
+            ::setrlimit(RLIMIT_NOFILE, &before);
+        }
+        ~Exhausted() { giveBack(); }
+    };
+    std::optional<Exhausted> out(std::in_place);
+    const bool filled = !out->fillers.empty();
+    go = true;
     QTest::qWait(300);
     const bool waiting = !done && server.isListening() && server.connections() == 0;
-    for (const int fd : fillers)
-        ::close(fd);
-    ::setrlimit(RLIMIT_NOFILE, &before);
+    out.reset();
     const bool inTime = QTest::qWaitFor([&] { return done.load(); }, 25000);
+    go = true;
     command.join();
+    QVERIFY(filled);
     QVERIFY(waiting);
     QVERIFY(inTime);
     QVERIFY2(a.ok, qPrintable(a.text));
