@@ -3,7 +3,11 @@
 #include "screens/screens.h"
 
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
+#include <QtMath>
+
+#include <algorithm>
 
 namespace rd {
 
@@ -37,11 +41,18 @@ void TuoForm::Form_Load() {
     ImTs->hide();
     // The follow tick moves it; motion events over the cross add nothing.
     prog.desk.ignorePointerMotion(this);
+    // Ten milliseconds, or one frame of the display where that is longer.
+    Tim->SetInterval(followStepMs(screen()));
     Tim->SetEnabled(true);
     taking_ = true;
     resting_ = false;
     placedFor_.reset();
     follow();
+}
+
+int TuoForm::followStepMs(const QScreen* screen) {
+    const qreal hz = screen ? screen->refreshRate() : 0;
+    return hz > 0 ? std::max(FollowMs, qCeil(1000.0 / hz)) : FollowMs;
 }
 
 void TuoForm::Tim_Timer() {
@@ -73,14 +84,18 @@ void TuoForm::follow() {
         screens::topLeftShowingPixelAt(cursor, QPoint(Centre, Centre), screens::current());
     const int left = forms::pixelsToTwips(corner.x());
     const int top = forms::pixelsToTwips(corner.y());
-    if (left != Left() || top != Top()) Move(left, top);
+    if (left == Left() && top == Top()) return;
+    // Qt's move would write the window's size hints again a hundred times a
+    // second; the desktop moves it straight.
+    movedTo(left, top);
+    prog.desk.moveFollower(this, corner);
 }
 
 void TuoForm::rest(bool on) {
     if (resting_ == on) return;
     resting_ = on;
     if (!taking_) return;
-    Tim->SetInterval(on ? RestLookMs : FollowMs);
+    Tim->SetInterval(on ? RestLookMs : followStepMs(screen()));
     // Woken by the move itself: placed at once, not a tick later.
     if (!on)
         QTimer::singleShot(0, this, [this] {
@@ -92,6 +107,7 @@ void TuoForm::Form_MouseDown() {
     if (!taking_) return; // the point is already taken; the window is closing
     taking_ = false;
     Tim->SetEnabled(false);
+    prog.desk.releaseFollower(this);
     const QPoint cursor = prog.desk.cursorPos();
     store::Store& s = prog.store;
     std::int32_t& x = point == 1 ? s.Point1X : s.Point2X;

@@ -1,6 +1,6 @@
 // Crosshair costs: one follow tick headless, and on a real X display the
-// processor time while a crosshair follows the pointer at rest and in motion,
-// and how far the cross trails a pointer moving at 1000 px/s.
+// processor time while a crosshair follows the pointer at rest and in motion
+// over a chat window, and how far the cross trails a pointer moving at 1000 px/s.
 //
 // The display part runs when RD_TEST_DISPLAY names a reachable X
 // server (scripts/bench.sh makes one); otherwise only
@@ -192,7 +192,7 @@ bool measureMotion(QWidget& follower, int periodMs, Motion& out) {
 
 // The floor for following: the least a Qt program does to keep a small
 // frameless, always-on-top window on the pointer at the crosshair's step
-// (read the pointer each 10 ms, move when it moved), measured the same way.
+// (read the pointer once a frame, move when it moved), measured the same way.
 bool bareFollowing(std::map<int, double>& percent) {
     QWidget bare;
     // Clicks pass through it, as through the cross's see-through parts.
@@ -202,7 +202,7 @@ bool bareFollowing(std::map<int, double>& percent) {
     bare.show();
     QTimer tick;
     tick.setTimerType(Qt::PreciseTimer);
-    tick.setInterval(TuoForm::FollowMs);
+    tick.setInterval(TuoForm::followStepMs(bare.screen()));
     QObject::connect(&tick, &QTimer::timeout, &bare, [&bare] {
         const QPoint to = QCursor::pos() - QPoint(TuoForm::Centre, TuoForm::Centre);
         if (to != bare.pos()) bare.move(to);
@@ -220,7 +220,33 @@ bool bareFollowing(std::map<int, double>& percent) {
     return true;
 }
 
+// The chat program the cross travels over at a desk: a plain window under the
+// pointer's whole path, of another client. Over the bare root the cross would
+// draw the root's crossing events to Qt at every step the pointer slips off
+// it, which no desk shows.
+struct ChatWindow {
+    Display* d = XOpenDisplay(nullptr);
+    ChatWindow() {
+        if (!d) return;
+        XSetWindowAttributes a{};
+        a.override_redirect = True;
+        a.background_pixel = XWhitePixel(d, XDefaultScreen(d));
+        const Window w =
+            XCreateWindow(d, XDefaultRootWindow(d), 100, 300, 1000, 200, 0, CopyFromParent,
+                          InputOutput, nullptr, CWOverrideRedirect | CWBackPixel, &a);
+        XMapWindow(d, w);
+        XLowerWindow(d, w);
+        XSync(d, False);
+    }
+    ~ChatWindow() {
+        if (d) XCloseDisplay(d);
+    }
+    ChatWindow(const ChatWindow&) = delete;
+    ChatWindow& operator=(const ChatWindow&) = delete;
+};
+
 int displayPart(bool& withinTarget) {
+    const ChatWindow chat;
     const std::unique_ptr<Desktop> real = makeDesktop();
     Desktop& desk = *real;
     test::TempDataDir dir;

@@ -282,6 +282,11 @@ public:
     int Top() const;
     // Moves the window to a screen pixel position, as a drag does.
     void dragTo(QPoint topLeft);
+    // Records a position (twips) the window was moved to by other means.
+    void movedTo(int left, int top) {
+        leftTw_ = left;
+        topTw_ = top;
+    }
     int Width() const { return widthTw_; }
     int Height() const { return heightTw_; }
     void Move(int left, int top);

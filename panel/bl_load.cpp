@@ -250,7 +250,10 @@ void BlForm::TimKs_Timer() {
         prog.zQD.Unload();
         show();
         // What building the windows and their shapes took and let go of.
-        QTimer::singleShot(1000, [] { sys::returnFreedMemory(); });
+        QTimer::singleShot(1000, [] {
+            sys::returnFreedMemory();
+            sys::forgetFontPages();
+        });
     }
 }
 

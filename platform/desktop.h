@@ -59,6 +59,11 @@ public:
     // loop, when it moves, and the follower may look less often meanwhile.
     // False when the desktop cannot tell; the follower then goes on polling.
     virtual bool wakeOnPointerMotion(std::function<void()> moved) = 0;
+    // Moves a top-level window that follows the pointer to topLeft (Qt's
+    // coordinates), as QWidget::move does, but as cheaply as the desktop
+    // allows: Qt may not know where the window is until releaseFollower.
+    virtual void moveFollower(QWidget* window, QPoint topLeft) = 0;
+    virtual void releaseFollower(QWidget* window) = 0;
     // One complete left click at the current pointer position.
     virtual void leftClick() = 0;
     // One Ctrl+V to the focused window; returns without waiting. Every key

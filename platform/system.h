@@ -55,6 +55,13 @@ void useParentConsole();
 // of it) otherwise keeps its pages for the life of the process.
 void returnFreedMemory();
 
+// Font files are mapped whole (a Chinese face is a collection of 20 MiB), and
+// every glyph read from one brought the pages around it along. Lets go of
+// the pages mapped from font files so far, and has later reads take the one
+// page they need; the files stay mapped, and what is read again comes back
+// from the system's cache.
+void forgetFontPages();
+
 // --- Processes and users
 
 // This user, as a tag for names that must differ between the users of one

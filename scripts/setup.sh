@@ -8,7 +8,7 @@ build=${1:-$here/build}
 shift || true
 
 packages=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev
-          libx11-dev libxext-dev libxtst-dev libxcb1-dev libxi-dev xvfb openbox xdotool xclip x11-utils
+          libx11-dev libx11-xcb-dev libxext-dev libxtst-dev libxcb1-dev libxi-dev xvfb openbox xdotool xclip x11-utils
           x11-xserver-utils imagemagick fonts-arphic-uming fonts-wqy-zenhei clang-format ccache
           qt6-l10n-tools qt6-translations-l10n desktop-file-utils lintian appstream
           dpkg-dev file clang libclang-rt-14-dev

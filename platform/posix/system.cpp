@@ -5,11 +5,18 @@
 #include <QDir>
 #include <QStandardPaths>
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <malloc.h>
+#include <sstream>
+#include <string>
+#include <string_view>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -86,6 +93,57 @@ void useParentConsole() {}
 void returnFreedMemory() {
 #ifdef __GLIBC__
     malloc_trim(0);
+#endif
+}
+
+namespace {
+
+bool isFontFile(std::string_view path) {
+    const auto dot = path.rfind('.');
+    if (dot == std::string_view::npos) return false;
+    std::string ext(path.substr(dot + 1));
+    for (char& c : ext)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext == "ttf" || ext == "ttc" || ext == "otf" || ext == "otc";
+}
+
+} // namespace
+
+void forgetFontPages() {
+#ifdef __linux__
+    // The mappings of this process, one a line: "start-end perms offset dev
+    // inode path". A few hundred lines; more than this cap is not ours to read.
+    constexpr std::size_t Cap = 4 << 20;
+    const int fd = ::open("/proc/self/maps", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return;
+    std::string maps;
+    char buffer[16384];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n <= 0 || maps.size() + static_cast<std::size_t>(n) > Cap) break;
+        maps.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    std::istringstream lines(maps);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        std::string range, perms, offset, device, inode, path;
+        fields >> range >> perms >> offset >> device >> inode;
+        std::getline(fields >> std::ws, path);
+        // Read-only private mappings only: nothing in them was ever written,
+        // so dropping a page loses nothing.
+        if (perms != "r--p" || !isFontFile(path)) continue;
+        const auto dash = range.find('-');
+        if (dash == std::string::npos) continue;
+        const auto start = std::stoull(range.substr(0, dash), nullptr, 16);
+        const auto end = std::stoull(range.substr(dash + 1), nullptr, 16);
+        if (end <= start) continue;
+        void* at = reinterpret_cast<void*>(static_cast<std::uintptr_t>(start));
+        const auto length = static_cast<std::size_t>(end - start);
+        ::madvise(at, length, MADV_RANDOM);
+        ::madvise(at, length, MADV_DONTNEED);
+    }
 #endif
 }
 

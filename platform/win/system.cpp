@@ -146,6 +146,10 @@ bool peerIsSameUser(qintptr socketDescriptor) {
     return !theirs.isEmpty() && theirs == sidOf(GetCurrentProcess());
 }
 
+void forgetFontPages() {
+    // Windows maps the fonts in its own font service, not in this process.
+}
+
 void returnFreedMemory() {
     _heapmin();
 }

@@ -3,6 +3,7 @@
 #include "platform/win/winwindows.h"
 
 #include <QCoreApplication>
+#include <QWidget>
 
 #include <windows.h>
 
@@ -74,6 +75,13 @@ bool WinDesktop::wakeOnPointerMotion(std::function<void()>) {
     // Reading the position costs no round trip here: the follower polls.
     return false;
 }
+
+void WinDesktop::moveFollower(QWidget* window, QPoint topLeft) {
+    // Qt moves it with one SetWindowPos; there are no hints to write here.
+    window->move(topLeft);
+}
+
+void WinDesktop::releaseFollower(QWidget*) {}
 
 void WinDesktop::leftClick() {
     INPUT in[] = {button(MOUSEEVENTF_LEFTDOWN), button(MOUSEEVENTF_LEFTUP)};

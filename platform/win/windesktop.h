@@ -23,6 +23,8 @@ public:
     QPoint followPointer() override;
     void ignorePointerMotion(QWidget* window) override;
     bool wakeOnPointerMotion(std::function<void()> moved) override;
+    void moveFollower(QWidget* window, QPoint topLeft) override;
+    void releaseFollower(QWidget* window) override;
     void leftClick() override;
     void sendCtrlV() override;
     void sync() override;

@@ -4,8 +4,11 @@
 #include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
 
+#include <cstdlib>
+
 #include "platform/x11/xlib.h"
 
+#include <X11/Xlib-xcb.h>
 #include <X11/extensions/XTest.h>
 
 namespace rd::x11 {
@@ -109,15 +112,16 @@ void Connection::drainEvents() {
 std::optional<Connection::Pointer> Connection::pointer() {
     Display* d = get();
     if (!d) return std::nullopt;
-    Window root = 0;
-    Window child = 0;
-    int rootX = 0, rootY = 0, winX = 0, winY = 0;
-    unsigned int mask = 0;
-    // A False result only means the pointer is on another X screen; the root
-    // coordinates and the button mask are still filled in.
-    XQueryPointer(d, XDefaultRootWindow(d), &root, &child, &rootX, &rootY, &winX, &winY, &mask);
-    if (!root) return std::nullopt;
-    return Pointer{QPoint(rootX, rootY), mask};
+    // Through xcb: Xlib's own call also reads for events after the reply,
+    // two system calls more, and a follower asks sixty times a second.
+    // A pointer on another X screen still has root coordinates and a mask.
+    xcb_connection_t* c = XGetXCBConnection(d);
+    xcb_query_pointer_reply_t* r =
+        xcb_query_pointer_reply(c, xcb_query_pointer(c, XDefaultRootWindow(d)), nullptr);
+    if (!r) return std::nullopt;
+    const Pointer p{QPoint(r->root_x, r->root_y), r->mask};
+    std::free(r);
+    return p;
 }
 
 } // namespace rd::x11

@@ -1,13 +1,19 @@
 #include "platform/x11/pointerfollow.h"
 
+#include "platform/x11/connection.h"
 #include "platform/x11/presswatch.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+#include <QVariant>
 #include <QWidget>
 
+#include <cstdint>
 #include <utility>
 
 #include "platform/x11/xlib.h"
 
+#include <X11/Xlib-xcb.h>
 #include <X11/extensions/XInput2.h>
 
 namespace rd::x11 {
@@ -20,10 +26,24 @@ namespace {
 constexpr int stillCallsBeforeRest = 5;
 constexpr qint64 restLookMs = 250;
 
+// Set on a window while Qt is not told of its moves: where they put it.
+constexpr char Unheard[] = "rdMovesUnheard";
+
+// Qt's selection of the window's structure events (moves, maps) on or off.
+void hearMoves(Display* qt, Window w, bool on) {
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(qt, w, &a)) return;
+    XSelectInput(qt, w,
+                 on ? a.your_event_mask | StructureNotifyMask
+                    : a.your_event_mask & ~StructureNotifyMask);
+    XFlush(qt);
+}
+
 } // namespace
 
-PointerFollow::PointerFollow(PressWatch& watch, std::function<QPoint()> read)
-    : watch_(watch), read_(std::move(read)) {
+PointerFollow::PointerFollow(Connection& connection, PressWatch& watch,
+                             std::function<QPoint()> read)
+    : connection_(connection), watch_(watch), read_(std::move(read)) {
     watch_.onMotion = [this] {
         if (auto wake = std::exchange(wake_, {})) wake();
     };
@@ -89,6 +109,48 @@ void PointerFollow::ignoreMotion(QWidget* window) {
                          ~(PointerMotionMask | PointerMotionHintMask | ButtonMotionMask |
                            Button1MotionMask | EnterWindowMask | LeaveWindowMask));
     XFlush(qt);
+}
+
+void PointerFollow::moveWindow(QWidget* window, QPoint topLeft) {
+    Display* qt = qtDisplay();
+    Display* own = connection_.get();
+    QScreen* screen = QGuiApplication::screenAt(topLeft);
+    if (!qt || !own || !window->isVisible() || !screen || screen != window->screen()) {
+        // Qt learns the place, and a new scale, from its own move.
+        if (window->property(Unheard).isValid()) window->setProperty(Unheard, topLeft);
+        window->move(topLeft);
+        return;
+    }
+    const auto w = static_cast<Window>(window->winId());
+    if (!window->property(Unheard).isValid()) {
+        // Qt's requests for the window (its mapping, its shape) reach the
+        // server before our moves do.
+        XSync(qt, False);
+        hearMoves(qt, w, false);
+    }
+    window->setProperty(Unheard, topLeft);
+    // Qt's coordinates to the display's: a screen keeps its top-left corner
+    // and scales from there.
+    const QPoint origin = screen->geometry().topLeft();
+    const QPoint native = origin + (topLeft - origin) * screen->devicePixelRatio();
+    // Through xcb: Xlib's flush also reads for events.
+    xcb_connection_t* c = XGetXCBConnection(own);
+    const std::uint32_t at[] = {static_cast<std::uint32_t>(native.x()),
+                                static_cast<std::uint32_t>(native.y())};
+    xcb_configure_window(c, static_cast<xcb_window_t>(w), XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y,
+                         at);
+    xcb_flush(c);
+}
+
+void PointerFollow::release(QWidget* window) {
+    const QVariant placed = window->property(Unheard);
+    Display* qt = qtDisplay();
+    if (!qt || !placed.isValid()) return;
+    window->setProperty(Unheard, QVariant());
+    hearMoves(qt, static_cast<Window>(window->winId()), true);
+    // Qt still believes the place its own last move gave; its move to where
+    // ours put the window tells it, and changes nothing on the screen.
+    window->move(placed.toPoint());
 }
 
 } // namespace rd::x11

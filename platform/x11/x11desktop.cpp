@@ -67,6 +67,14 @@ bool X11Desktop::wakeOnPointerMotion(std::function<void()> moved) {
     return follow_.wakeOnMotion(std::move(moved));
 }
 
+void X11Desktop::moveFollower(QWidget* window, QPoint topLeft) {
+    follow_.moveWindow(window, topLeft);
+}
+
+void X11Desktop::releaseFollower(QWidget* window) {
+    follow_.release(window);
+}
+
 void X11Desktop::leftClick() {
     input_.leftClick();
 }

@@ -25,6 +25,8 @@ public:
     QPoint followPointer() override;
     void ignorePointerMotion(QWidget* window) override;
     bool wakeOnPointerMotion(std::function<void()> moved) override;
+    void moveFollower(QWidget* window, QPoint topLeft) override;
+    void releaseFollower(QWidget* window) override;
     void leftClick() override;
     void sendCtrlV() override;
     void sync() override;
@@ -47,7 +49,7 @@ private:
     x11::Connection connection_;
     x11::PressWatch watch_{connection_};
     x11::XTestInput input_{connection_, [this] { watch_.clickSent(); }};
-    x11::PointerFollow follow_{watch_, [this] { return cursorPos(); }};
+    x11::PointerFollow follow_{connection_, watch_, [this] { return cursorPos(); }};
     x11::Hotkey hotkey_;
     x11::TaskListHints hints_;
 };

@@ -136,6 +136,10 @@ record_point() {
   xdotool click 1
   for _ in $(seq 40); do [ "$(field 10)" = "$tx" ] && break; sleep 0.05; done
   rd_assert_eq "$tx $ty" "$(field 10) $(field 15)" "point 1 recorded in physical pixels ($name)"
+  # Clicked, it stays where it was carried: Qt, told of the place only now,
+  # moves it nowhere.
+  sleep 0.3
+  rd_assert_eq "$cx $cy" "$(rd_geometry "$cross" | cut -d' ' -f1,2)" "crosshair after its click ($name)"
 }
 
 stop_app() {

@@ -32,6 +32,15 @@ bool FakeDesktop::wakeOnPointerMotion(std::function<void()> moved) {
     return pointerRests_;
 }
 
+void FakeDesktop::moveFollower(QWidget* window, QPoint topLeft) {
+    record("moveFollower", {QVariant::fromValue(static_cast<QObject*>(window)), topLeft});
+    window->move(topLeft);
+}
+
+void FakeDesktop::releaseFollower(QWidget* window) {
+    record("releaseFollower", {QVariant::fromValue(static_cast<QObject*>(window))});
+}
+
 void FakeDesktop::movePointer(QPoint pos) {
     cursor_ = pos;
     if (auto wake = std::exchange(wake_, {})) wake();

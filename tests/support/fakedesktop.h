@@ -41,6 +41,10 @@ public:
     // wakeOnPointerMotion {returned bool}: true once setPointerRests(true)
     // was called; movePointer then wakes the follower.
     bool wakeOnPointerMotion(std::function<void()> moved) override;
+    // moveFollower {QObject* window, QPoint topLeft}: moves it through Qt.
+    void moveFollower(QWidget* window, QPoint topLeft) override;
+    // releaseFollower {QObject* window}
+    void releaseFollower(QWidget* window) override;
     void leftClick() override;
     void watchButtons() override;
     AgentButtons agentButtons() override;

@@ -367,24 +367,31 @@ void TestAutotalk::crosshairFollowsAndRecords() {
     QVERIFY(!(which == 1 ? h.prog->Tuo2.Loaded() : h.prog->Tuo1.Loaded()));
     QCOMPARE(cross->geometry(), QRect(608, 388, 135, 25));
     QVERIFY(cross->Tim->Enabled());
-    QCOMPARE(cross->Tim->Interval(), 10);
+    // One step per frame of the (60 Hz) screen: at least the 10 ms tick.
+    QCOMPARE(cross->Tim->Interval(), 17);
     QVERIFY(!cross->TimEnd->Enabled());
     QVERIFY(!cross->ImTs->Visible());
     QCOMPARE(cross->ImTs->geometry(), QRect(25, 4, 109, 17));
 
-    // The agent carries it away: each tick puts the cross's centre under the pointer.
+    // The agent carries it away: each tick puts the cross's centre under the
+    // pointer, moved as a follower (the desktop's cheap move).
     const QList<QPoint> path{{700, 300}, {5, 3}, {1500, 900}, {1234, 567}};
     for (const QPoint& p : path) {
         h.desk.placeCursor(p);
+        const int moves = h.desk.count(QStringLiteral("moveFollower"));
         cross->Tim_Timer();
         QCOMPARE(cross->geometry().topLeft(), p - QPoint(12, 12));
         QCOMPARE(cross->Left(), (p.x() - 12) * 15);
+        QCOMPARE(h.desk.count(QStringLiteral("moveFollower")), moves + 1);
     }
+    QCOMPARE(h.desk.count(QStringLiteral("releaseFollower")), 0);
     // Nothing is stored while it only follows.
     QCOMPARE(readFile(mousePath(h)), before);
 
     cross->Form_MouseDown();
     QVERIFY(!cross->Tim->Enabled());
+    // Done following: the window is Qt's to move again.
+    QCOMPARE(h.desk.count(QStringLiteral("releaseFollower")), 1);
     QVERIFY(cross->TimEnd->Enabled());
     QCOMPARE(cross->TimEnd->Interval(), 1000);
     QVERIFY(cross->ImTs->Visible());
@@ -447,7 +454,7 @@ void TestAutotalk::crosshairTickSlowsWhileThePointerRests() {
     h.desk.placeCursor({400, 400});
     h.prog->Tuo1.Show();
     TuoForm& cross = h.prog->Tuo1();
-    QCOMPARE(cross.Tim->Interval(), TuoForm::FollowMs);
+    QCOMPARE(cross.Tim->Interval(), TuoForm::followStepMs(cross.screen()));
     // Still: the desktop will tell of the next move, and the tick only looks
     // now and then.
     cross.Tim_Timer();
@@ -459,7 +466,7 @@ void TestAutotalk::crosshairTickSlowsWhileThePointerRests() {
 
     // The agent's move wakes it: placed at once, then followed every tick.
     h.desk.movePointer({500, 300});
-    QCOMPARE(cross.Tim->Interval(), TuoForm::FollowMs);
+    QCOMPARE(cross.Tim->Interval(), TuoForm::followStepMs(cross.screen()));
     QCoreApplication::processEvents();
     QCOMPARE(cross.geometry().topLeft(), QPoint(488, 288));
 
@@ -470,7 +477,7 @@ void TestAutotalk::crosshairTickSlowsWhileThePointerRests() {
     h.desk.placeCursor({700, 200});
     cross.Tim_Timer();
     QCOMPARE(cross.geometry().topLeft(), QPoint(688, 188));
-    QCOMPARE(cross.Tim->Interval(), TuoForm::FollowMs);
+    QCOMPARE(cross.Tim->Interval(), TuoForm::followStepMs(cross.screen()));
 
     // Once the point is taken a move wakes nothing: the cross stays.
     cross.Tim_Timer();
@@ -487,7 +494,7 @@ void TestAutotalk::crosshairTickSlowsWhileThePointerRests() {
     plain.prog->Tuo2.Show();
     for (int i = 0; i < 10; ++i)
         plain.prog->Tuo2->Tim_Timer();
-    QCOMPARE(plain.prog->Tuo2->Tim->Interval(), TuoForm::FollowMs);
+    QCOMPARE(plain.prog->Tuo2->Tim->Interval(), TuoForm::followStepMs(plain.prog->Tuo2->screen()));
     cross.TimEnd_Timer();
     plain.prog->Tuo2->Form_MouseDown();
     plain.prog->Tuo2->TimEnd_Timer();

@@ -1,6 +1,7 @@
 #include "app/random.h"
 #include "platform/desktop.h"
 #include "platform/instancelock.h"
+#include "platform/system.h"
 #include "support/fakedesktop.h"
 #include "support/testsupport.h"
 
@@ -11,6 +12,10 @@
 #include <QtTest>
 
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 using rd::FakeDesktop;
 using rd::InstanceLock;
@@ -32,6 +37,8 @@ private slots:
     void desktopWithoutDisplayDegradesQuietly();
     void desktopClipboardIsTheSystemClipboard();
     void seededRandomStaysBelowOne();
+    void fontPagesAreLetGo_data();
+    void fontPagesAreLetGo();
 };
 
 void TestPlatform::fakeRecordsCallsInOrderWithTheirTimes() {
@@ -288,4 +295,79 @@ void TestPlatform::seededRandomStaysBelowOne() {
 }
 
 QTEST_MAIN(TestPlatform)
+namespace {
+
+// Resident kilobytes of the mapping that starts at `at`, from smaps: a mapping's
+// line ("start-end perms ...") and then its fields ("Rss:  4 kB").
+qint64 residentKiB(const void* at) {
+    QFile smaps(QStringLiteral("/proc/self/smaps"));
+    if (!smaps.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray start = QByteArray::number(reinterpret_cast<quintptr>(at), 16) + '-';
+    bool inside = false;
+    for (const QByteArray& line : smaps.readAll().split('\n')) {
+        const QByteArray first = line.left(line.indexOf(' '));
+        if (!first.endsWith(':'))
+            inside = line.startsWith(start);
+        else if (inside && first == "Rss:")
+            return line.mid(4).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+} // namespace
+
+void TestPlatform::fontPagesAreLetGo_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("font");
+    QTest::newRow("collection") << QStringLiteral("uming.ttc") << true;
+    QTest::newRow("upper-case face") << QStringLiteral("Face.OTF") << true;
+    QTest::newRow("picture") << QStringLiteral("panel.png") << false;
+    QTest::newRow("no extension") << QStringLiteral("ttf") << false;
+}
+
+// A file mapped as FreeType maps a face, read whole: once let go, its pages are
+// no longer resident, and a read brings back only what lies around it. Other
+// files keep their pages.
+void TestPlatform::fontPagesAreLetGo() {
+#ifndef __linux__
+    QSKIP("Linux only");
+#else
+    QFETCH(QString, name);
+    QFETCH(bool, font);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    constexpr qsizetype Size = 1 << 20;
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(QByteArray(Size, 'g')), Size);
+    }
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    QVERIFY(fd >= 0);
+    void* map = ::mmap(nullptr, Size, PROT_READ, MAP_PRIVATE, fd, 0);
+    ::close(fd);
+    QVERIFY(map != MAP_FAILED);
+    const auto* bytes = static_cast<const volatile char*>(map);
+    long sum = 0;
+    for (qsizetype i = 0; i < Size; i += 4096)
+        sum += bytes[i];
+    QCOMPARE(sum, long('g') * (Size / 4096));
+    QCOMPARE(residentKiB(map), Size / 1024);
+
+    rd::sys::forgetFontPages();
+    if (!font) {
+        QCOMPARE(residentKiB(map), Size / 1024);
+    } else {
+        QCOMPARE(residentKiB(map), 0);
+        // Still readable; a read maps back what lies around it in the
+        // system's cache (at most the kernel's fault-around window, 64 KiB),
+        // not the file.
+        QCOMPARE(bytes[Size / 2], 'g');
+        const qint64 back = residentKiB(map);
+        QVERIFY2(back > 0 && back <= 64, qPrintable(QString::number(back)));
+    }
+    ::munmap(map, Size);
+#endif
+}
+
 #include "tst_platform.moc"
