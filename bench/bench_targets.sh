@@ -93,6 +93,15 @@ for ratio in 1 2; do
   row "exec to first window, ratio $ratio (ms)" "$(printf '%s\n' "${ours[@]}" | median)" ms le x1.1 \
     "$(printf '%s\n' "${bare[@]}" | median)"
   row "resident memory after start-up, ratio $ratio (MiB)" "$(rss_mib $pid)" MiB le x1.25 "$(rss_mib $fpid)"
+  # No target: the same bare window drawing what the panel's window draws (its
+  # picture and thirty rows of Chinese text), for what drawing alone costs.
+  "$floor" --draws "$(dirname "$0")/../assets/bl.png" & dpid=$!; rd_track $dpid
+  wait_shown "Drawing floor" "$panel" || rd_fail "drawing floor never shown at ratio $ratio"
+  sleep 2
+  printf '  %-50s %10s MiB (the program %sx of it)\n' "beside a bare window drawing the panel's picture and text" \
+    "$(rss_mib $dpid)" "$(awk -v a="$(rss_mib $pid)" -v b="$(rss_mib $dpid)" 'BEGIN{printf "%.2f", a/b}')" |
+    tee -a "$table"
+  stop $dpid
   if [ "$ratio" = 1 ]; then
     # ICU's data pages: Qt maps them for the floor too; the program's own
     # conversions (code page 936) go through the system, not ICU's tables.

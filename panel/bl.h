@@ -105,6 +105,7 @@ public:
 
 private:
     void rowHover(int k);
+    void loadPictures();
     QRect figure_;
 };
 

@@ -41,10 +41,8 @@ BlForm::BlForm(Program& p)
     ImB(0).Move(45, 0, 20, 16);
     L1(0).Move(49, 0, 20, 12);
     L1(0).SetCaption(QStringLiteral("Label1"));
-    for (int k = 1; k <= 7; ++k) {
-        forms::Image& b = AnB.Add(k);
-        b.SetPicture(forms::skin(QStringLiteral("bl_hover%1.png").arg(k)));
-    }
+    for (int k = 1; k <= 7; ++k)
+        AnB.Add(k);
     for (int k = 1; k <= 8; ++k)
         An.Add(k);
     An(8).Move(400, 0, 10, 10); // a spare element outside the panel; never used
@@ -57,20 +55,16 @@ BlForm::BlForm(Program& p)
     Pc->Move(360, 0, 520, 40);
     PcImB5 = new forms::Image(Pc);
     PcImB5->Move(0, 0, 504, 16);
-    PcImB5->SetPicture(forms::skin(QStringLiteral("bl_row.png"), {504, 16}));
     for (int k = 1; k <= 6; ++k) {
         forms::Image& f = PcHD.Add(k);
         f.setParent(Pc);
         f.Move(20 * (k - 1), 16, 20, 16);
-        f.SetPicture(forms::skin(QStringLiteral("bl_edit%1.png").arg(k), {20, 16}));
     }
     for (int k = 1; k <= 10; ++k) {
         forms::Image& f = eyeB.Add(k);
         f.setParent(Pc);
         f.Move(120 + 11 * (k - 1), 16, 11, 11);
-        f.SetPicture(forms::skin(QStringLiteral("bl_eye%1.png").arg(k), {11, 11}));
     }
-    ImHD->SetPicture(PcHD(1).Picture());
 
     TimKs = new forms::Timer(this, [this] { TimKs_Timer(); });
     TimHD = new forms::Timer(this, [this] { TimHD_Timer(); });
@@ -84,6 +78,19 @@ BlForm::BlForm(Program& p)
     }
     ImHD->MouseMove = [this] { ImHD_MouseMove(); };
     ImHD->MouseDown = [this] { ImHD_MouseDown(); };
+}
+
+// The pictures of the buttons, the rows, the edit icon and the eye: none shows
+// before the panel, so they are decoded once the splash is on its way.
+void BlForm::loadPictures() {
+    for (int k = 1; k <= 7; ++k)
+        AnB(k).SetPicture(forms::skin(QStringLiteral("bl_hover%1.png").arg(k)));
+    PcImB5->SetPicture(forms::skin(QStringLiteral("bl_row.png"), {504, 16}));
+    for (int k = 1; k <= 6; ++k)
+        PcHD(k).SetPicture(forms::skin(QStringLiteral("bl_edit%1.png").arg(k), {20, 16}));
+    for (int k = 1; k <= 10; ++k)
+        eyeB(k).SetPicture(forms::skin(QStringLiteral("bl_eye%1.png").arg(k), {11, 11}));
+    ImHD->SetPicture(PcHD(1).Picture());
 }
 
 void BlForm::Form_Load() {
@@ -103,6 +110,7 @@ void BlForm::Form_Load() {
     if (prog.ended) return;
     prog.zQD.Show();
     forms::DoEvents();
+    loadPictures();
 
     TimKs->SetEnabled(false);
     TimKs->SetInterval(100);
