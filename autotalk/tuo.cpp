@@ -85,8 +85,8 @@ void TuoForm::follow() {
     const int left = forms::pixelsToTwips(corner.x());
     const int top = forms::pixelsToTwips(corner.y());
     if (left == Left() && top == Top()) return;
-    // Qt's move would write the window's size hints again a hundred times a
-    // second; the desktop moves it straight.
+    // Moved by the desktop: Qt's move writes the window's size hints again
+    // at every step and hears of each move.
     movedTo(left, top);
     prog.desk.moveFollower(this, corner);
 }

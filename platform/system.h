@@ -57,9 +57,9 @@ void returnFreedMemory();
 
 // Font files are mapped whole (a Chinese face is a collection of 20 MiB), and
 // every glyph read from one brought the pages around it along. Lets go of
-// the pages mapped from font files so far, and has later reads take the one
-// page they need; the files stay mapped, and what is read again comes back
-// from the system's cache.
+// the pages mapped from font files so far and asks for no reading ahead in
+// them; the files stay mapped, and what is read again comes back from the
+// system's cache.
 void forgetFontPages();
 
 // --- Processes and users

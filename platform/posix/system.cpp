@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstdint>
 #include <malloc.h>
@@ -112,7 +113,7 @@ bool isFontFile(std::string_view path) {
 void forgetFontPages() {
 #ifdef __linux__
     // The mappings of this process, one a line: "start-end perms offset dev
-    // inode path". A few hundred lines; more than this cap is not ours to read.
+    // inode path". A few hundred lines; the cap only bounds a reading gone wrong.
     constexpr std::size_t Cap = 4 << 20;
     const int fd = ::open("/proc/self/maps", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return;
@@ -134,12 +135,14 @@ void forgetFontPages() {
         // Read-only private mappings only: nothing in them was ever written,
         // so dropping a page loses nothing.
         if (perms != "r--p" || !isFontFile(path)) continue;
-        const auto dash = range.find('-');
-        if (dash == std::string::npos) continue;
-        const auto start = std::stoull(range.substr(0, dash), nullptr, 16);
-        const auto end = std::stoull(range.substr(dash + 1), nullptr, 16);
-        if (end <= start) continue;
-        void* at = reinterpret_cast<void*>(static_cast<std::uintptr_t>(start));
+        std::uintptr_t start = 0, end = 0;
+        const char* first = range.data();
+        const char* last = first + range.size();
+        const auto [dash, ok] = std::from_chars(first, last, start, 16);
+        if (ok != std::errc() || dash == last || *dash != '-' ||
+            std::from_chars(dash + 1, last, end, 16).ec != std::errc() || end <= start)
+            continue;
+        void* at = reinterpret_cast<void*>(start);
         const auto length = static_cast<std::size_t>(end - start);
         ::madvise(at, length, MADV_RANDOM);
         ::madvise(at, length, MADV_DONTNEED);
