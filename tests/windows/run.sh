@@ -120,7 +120,10 @@ ls "$ddata/backups" | grep -qE '^[0-9]{8}-[0-9]{6}$' || rd_fail "no backup in d:
 win_start_panel() {
   rd_start "$RD_TMP/panel-$1.out" wine "$exe"
   APP=$RD_LAST_PID
-  local deadline=$((SECONDS + 30)) w
+  # The first program with windows in a fresh Wine prefix once took over
+  # 30 s to show them, where 13 to 22 s is usual; the wait ends as soon as
+  # the panel is there.
+  local deadline=$((SECONDS + 90)) w
   PANEL=""
   while [ -z "$PANEL" ]; do
     for w in $(xdotool search --onlyvisible --name '^Replydeck$' 2>/dev/null || true); do
@@ -128,7 +131,7 @@ win_start_panel() {
       [ "$width $height" = "349 484" ] && PANEL=$w
     done
     [ -n "$PANEL" ] && break
-    ((SECONDS < deadline)) || rd_fail "no panel within 30 s ($(cat "$RD_TMP/panel-$1.out.err"))"
+    ((SECONDS < deadline)) || rd_fail "no panel within 90 s ($(cat "$RD_TMP/panel-$1.out.err"))"
     sleep 0.1
   done
   # Under Wine the panel may be mapped once more while the start-up ends:
