@@ -5,6 +5,7 @@
 #include "integration/appinfo.h"
 #include "integration/commandline.h"
 #include "integration/control.h"
+#include "integration/quit.h"
 #include "integration/translations.h"
 #include "platform/desktop.h"
 #include "platform/endsignals.h"
@@ -154,6 +155,7 @@ int main(int argc, char** argv) {
             return rd::ControlServer::Reply{};
         });
         rd::exchange::addImportCommand(control, program);
+        rd::quit::addCommand(control, [&program] { program.quit(); });
         QString error;
         if (!control.listen(&error))
             qWarning("Replydeck: other commands cannot reach this copy (%s): %s",

@@ -184,6 +184,8 @@ void Program::buildTray() {
                    [this] { exchange::exportFromMenu(*this, exchange::dialogPrompts()); });
     tray->addEntry(QCoreApplication::translate("rd::exchange", "Import phrases…"),
                    [this] { exchange::importFromMenu(*this, exchange::dialogPrompts()); });
+    tray->addSeparator();
+    tray->addEntry(QCoreApplication::translate("rd::Program", "Quit"), [this] { quit(); });
     tray->show(icon());
 }
 
@@ -204,6 +206,14 @@ void Program::end(int code) {
     zStop.Unload();
     bl.Unload();
     if (endRun) endRun(code);
+}
+
+void Program::quit() {
+    if (BlForm* panel = bl.get(); panel && !ended) {
+        panel->An_Down(7); // the exit button
+        return;
+    }
+    end(0);
 }
 
 void Program::fail(const QString& message) {

@@ -143,6 +143,9 @@ public:
     void start(bool atLogin = false);
     // Unloads every loaded window and ends the run with the given status.
     void end(int code);
+    // Ends the run as the panel's exit button does, storing the panel's
+    // place first (the tray's "Quit", `replydeck --quit`).
+    void quit();
     // Reports a failure clearly and ends with a non-zero status.
     void fail(const QString& message);
 

@@ -2,6 +2,7 @@
 
 #include "integration/appinfo.h"
 #include "integration/autostart.h"
+#include "integration/quit.h"
 
 namespace rd {
 
@@ -48,6 +49,9 @@ CommandLine::CommandLine() {
                                  tr("Start Replydeck at login (on) or not (off)."),
                                  QStringLiteral("on|off")),
               autostartAction);
+    addOption(QCommandLineOption(QStringLiteral("quit"),
+                                 tr("Ask the copy that runs to quit, and wait until it has.")),
+              [](const QCommandLineParser&, Streams io) { return quit::runningCopy(io); });
     // Written into the autostart entry, not meant to be typed.
     QCommandLineOption atLogin(QStringLiteral("at-login"),
                                tr("Started by the login session: quiet when a copy runs."));

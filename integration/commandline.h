@@ -29,7 +29,7 @@ public:
     };
     using Action = std::function<std::optional<int>(const QCommandLineParser&, Streams)>;
 
-    // --help, --version, --autostart on|off and the hidden --at-login.
+    // --help, --version, --autostart on|off, --quit and the hidden --at-login.
     CommandLine();
 
     // Adds an option; without an action it is only read (isSet, value).

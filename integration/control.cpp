@@ -54,6 +54,10 @@ bool ControlServer::listen(QString* error) {
 }
 
 QString ControlServer::listenFailure(const QString& path, sys::LocalServer::Failure failure) {
+    if (path.isEmpty())
+        return tr("no folder of this user's own can hold the socket ($XDG_RUNTIME_DIR is not "
+                  "one, and the folders of the temporary and cache folders belong to another "
+                  "user or are open to others)");
     // The system's own text for these says little ("Address already in use").
     const QFileInfo there(path);
     if (there.isDir())
@@ -129,10 +133,15 @@ void ControlServer::serve(sys::LocalConnection* peer) {
         const QPointer<sys::LocalConnection> alive(peer);
         deadline->stop();
         const Reply reply = (*it)(argument);
-        if (!alive) return;
+        if (!alive) {
+            if (reply.afterAnswer) QTimer::singleShot(0, this, reply.afterAnswer);
+            return;
+        }
         QString out = reply.ok ? QStringLiteral("ok") : QStringLiteral("error");
         if (!reply.text.isEmpty()) out += QLatin1Char(' ') + reply.text;
         answer(peer, out);
+        // The peer is deleted once its answer is written or it is dropped.
+        if (reply.afterAnswer) connect(peer, &QObject::destroyed, this, reply.afterAnswer);
         deadline->start(RequestTimeoutMs);
     };
     connect(peer, &sys::LocalConnection::readyRead, peer, handle);

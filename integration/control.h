@@ -21,6 +21,9 @@ public:
     struct Reply {
         bool ok = true;
         QString text; // the reason when !ok; optional otherwise
+        // Runs once the answer has gone out, or its peer has gone (a request
+        // that ends the program must not end it before its answer leaves).
+        std::function<void()> afterAnswer = {};
     };
     using Handler = std::function<Reply(const QString& argument)>;
     // The reason of the answer to a command no handler was added for.

@@ -106,6 +106,22 @@
         <source>Unexpected argument &quot;%1&quot;.</source>
         <translation>多余的参数“%1”。</translation>
     </message>
+    <message>
+        <source>Ask the copy that runs to quit, and wait until it has.</source>
+        <translation>让正在运行的 Replydeck 退出，并等到它退出为止。</translation>
+    </message>
+    <message>
+        <source>Replydeck is not running.</source>
+        <translation>Replydeck 没有在运行。</translation>
+    </message>
+    <message>
+        <source>Replydeck cannot be asked to quit (%1); close it from its panel.</source>
+        <translation>无法让 Replydeck 退出（%1）；请在它的面板上关闭它。</translation>
+    </message>
+    <message>
+        <source>Replydeck did not quit within %1 seconds.</source>
+        <translation>Replydeck 在 %1 秒内没有退出。</translation>
+    </message>
 </context>
 <context>
     <name>rd::ControlServer</name>
@@ -204,6 +220,10 @@
     <message>
         <source>%1 lies on a Replydeck window, and clicking there would press Replydeck itself. %2 Move that window, or record the point again on the chat program.</source>
         <translation>%1 位于 Replydeck 的窗口上，在那里点击会按到 Replydeck 本身。%2 请移开该窗口，或在聊天程序上重新记录该位置。</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>退出</translation>
     </message>
 </context>
 <context>

@@ -74,4 +74,24 @@ rd_wait_viewable "$panel" panel
 rd_assert_eq "460 230 349 484" "$(rd_geometry "$panel")" "panel on the next start"
 kill -0 "$second" 2>/dev/null || rd_fail "the second start ended"
 rd_assert_eq 1 "$(mapped_windows_of "$second")" "windows shown after the next start"
+
+# `replydeck --quit` (an installer's way) ends it as the exit button does: the
+# panel's place is stored, and the command returns once the program is gone.
+xdotool mousemove --sync 500 685 mousedown 1
+xdotool mousemove --sync 450 640
+xdotool mousemove --sync 400 585
+xdotool mouseup 1
+sleep 0.3
+rd_assert_eq "360 130 349 484" "$(rd_geometry "$panel")" "panel after the second drag"
+status=0
+"$replydeck" --quit >"$RD_TMP/quit.out" 2>&1 || status=$?
+rd_assert_eq 0 "$status" "exit status of --quit ($(cat "$RD_TMP/quit.out"))"
+kill -0 "$second" 2>/dev/null && rd_fail "--quit returned while the program still runs"
+wait "$second" && status=0 || status=$?
+rd_assert_eq 0 "$status" "the program's exit status after --quit"
+rd_assert_eq "6801000082000000" "$(od -An -tx1 "$data/Top.dat" | tr -d ' \n')" \
+  "Top.dat after --quit: 360 and 130"
+status=0
+"$replydeck" --quit >"$RD_TMP/quit.out" 2>&1 || status=$?
+rd_assert_eq 0 "$status" "exit status of --quit with no copy running"
 echo "PASS"
