@@ -138,6 +138,8 @@ files=$build/package/files.nsh
     f=${f#./}
     echo "  Delete \"\$INSTDIR\\${f//\//\\}\""
   done
+  echo '!macroend'
+  echo '!macro RD_UNINSTALL_FOLDERS'
   (cd "$stage" && find . -type d ! -name . | sort -r) | while read -r d; do
     d=${d#./}
     echo "  RMDir \"\$INSTDIR\\${d//\//\\}\""

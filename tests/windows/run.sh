@@ -14,8 +14,14 @@
 #     program (a Windows program too: under Wine, input and hooks reach only
 #     Wine's own windows); mode 2 clicks its input box, pastes, clicks its
 #     send button and returns the pointer;
-#   - the uninstaller removes the program, its Start-menu entry and the Run
-#     value, and keeps every phrase file.
+#   - an update over a running copy ends it through its own exit (the
+#     panel's place and the counts stored), replaces the files and, being
+#     silent, starts the program again; `replydeck.exe --quit` ends that one;
+#   - an uninstall while another program holds one of the files keeps its
+#     entry in Apps & features and says so with its status;
+#   - the uninstaller, run with the panel up, ends it and removes the program,
+#     its Start-menu entry, the Run value and then its entry, and keeps every
+#     phrase file.
 # What reached the chat program is read from its own report file.
 #
 # Usage: tests/windows/run.sh WIN_BUILD_DIR LINUX_BUILD_DIR
@@ -120,6 +126,11 @@ ls "$ddata/backups" | grep -qE '^[0-9]{8}-[0-9]{6}$' || rd_fail "no backup in d:
 win_start_panel() {
   rd_start "$RD_TMP/panel-$1.out" wine "$exe"
   APP=$RD_LAST_PID
+  win_wait_panel "$(cat "$RD_TMP/panel-$1.out.err" 2>/dev/null)"
+}
+# Waits for a panel started some way (the error output of its start, if any,
+# is $1); sets PANEL and its corner PX, PY.
+win_wait_panel() {
   # The first program with windows in a fresh Wine prefix once took over
   # 30 s to show them, where 13 to 22 s is usual; the wait ends as soon as
   # the panel is there.
@@ -131,7 +142,7 @@ win_start_panel() {
       [ "$width $height" = "349 484" ] && PANEL=$w
     done
     [ -n "$PANEL" ] && break
-    ((SECONDS < deadline)) || rd_fail "no panel within 90 s ($(cat "$RD_TMP/panel-$1.out.err"))"
+    ((SECONDS < deadline)) || rd_fail "no panel within 90 s ($1)"
     sleep 0.1
   done
   # Under Wine the panel may be mapped once more while the start-up ends:
@@ -283,14 +294,77 @@ done
 echo "start to first window: Windows build under Wine ${wine_ms[*]} ms (median $(echo "${wine_ms[*]}" | median))," \
   "Linux build ${linux_ms[*]} ms (median $(echo "${linux_ms[*]}" | median))"
 
+# ------------------------------------------------ update over a running copy
+step "update over a running copy"
+le32() { printf '%08x' "$1" | sed 's/\(..\)\(..\)\(..\)\(..\)/\4\3\2\1/'; }
+rm -f "$ddata/Counts.txt"
+win_start_panel update
+# What the copy stores as it ends: its place (another one is written under
+# it here) and the count of a phrase just sent.
+printf '\0\0\0\0\0\0\0\0' | dd of="$ddata/Top.dat" conv=notrunc status=none
+before=$(rd_lines "$peer_out")
+rd_press_row 1
+rd_expect_exact "SENT:第一行：欢迎光临本店" "a send before the update" 10 "$before"
+echo "changed since installed" >>"$inst/README.md"
+touch "$RD_TMP/update-started"
+status=0
+wine "$setup" /S >/dev/null 2>&1 || status=$?
+rd_assert_eq 0 "$status" "exit status of a silent update over a running copy"
+kill -0 "$APP" 2>/dev/null && rd_fail "the copy that ran still runs after the update"
+rd_assert_eq "$(le32 "$PX")$(le32 "$PY")" "$(od -An -tx1 -N8 "$ddata/Top.dat" | tr -d ' \n')" \
+  "Top.dat after the update ended the copy: the panel's place $PX, $PY"
+grep -q $'^1\t第一行：欢迎光临本店$' "$ddata/Counts.txt" 2>/dev/null ||
+  rd_fail "the count of the phrase sent was not stored ($(cat "$ddata/Counts.txt" 2>&1))"
+cmp -s "$inst/README.md" "$win_build/package/Replydeck/README.md" ||
+  rd_fail "the update did not replace README.md"
+for f in replydeck.exe Qt6Core.dll platforms/qwindows.dll; do
+  [ "$(stat -c %Z "$inst/$f")" -ge "$(stat -c %Z "$RD_TMP/update-started")" ] ||
+    rd_fail "the update did not write $f"
+done
+# Silent: the program it ended is started again.
+win_wait_panel "after the update"
+status=0
+wine "$exe" --quit >"$RD_TMP/quit.out" 2>&1 || status=$?
+rd_assert_eq 0 "$status" "exit status of replydeck --quit ($(cat "$RD_TMP/quit.out"))"
+! rd_viewable "$PANEL" || rd_fail "the panel is still shown after --quit returned"
+
 # ------------------------------------------------------------ uninstall
-step "uninstaller"
 kill "$PEER" 2>/dev/null || true
 wine taskkill /f /im chatpeer.exe >/dev/null 2>&1 || true
+uninst_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Replydeck'
+has_entry() { wine reg query "$uninst_key" /v DisplayName >/dev/null 2>&1; }
+has_entry || rd_fail "no entry in Apps & features after the install"
+
+step "uninstaller, a file held by another program"
+# A program that is not Replydeck holds Qt6Core.dll: --quit cannot end it.
+cp "$win_build/tests/chatpeer.exe" "$inst/"
+held_out="$RD_TMP/held.out"
+rd_start "$RD_TMP/held.log" wine "$inst/chatpeer.exe" --geometry 900,40 --out "$(winpath "$held_out")"
+HELD=$RD_LAST_PID
+rd_expect_line "$held_out" '^READY ' "chat stand-in from the installed folder" 30
+# _?= runs the uninstaller in place and waits for it.
+status=0
+wine "$inst/uninstall.exe" /S "_?=$(winpath "$inst")" >/dev/null 2>&1 || status=$?
+[ "$status" != 0 ] || rd_fail "the uninstaller reported success with Qt6Core.dll held"
+[ -f "$inst/Qt6Core.dll" ] || rd_fail "Qt6Core.dll went although it was held"
+has_entry || rd_fail "the entry in Apps & features went although files stayed"
+[ -f "$inst/uninstall.exe" ] || rd_fail "the uninstaller went although files stayed"
+kill "$HELD" 2>/dev/null || true
+wine taskkill /f /im chatpeer.exe >/dev/null 2>&1 || true
+for _ in $(seq 100); do kill -0 "$HELD" 2>/dev/null || break; sleep 0.05; done
+rm -f "$inst/chatpeer.exe"
+
+step "uninstaller with the panel up"
+# What the first attempt removed is installed again.
+wine "$setup" /S >/dev/null 2>&1 || rd_fail "the installer failed before the uninstall"
+win_start_panel uninstall
 # The uninstaller runs from a copy of itself in %TEMP% and returns at once.
 wine "$inst/uninstall.exe" /S >/dev/null 2>&1 || rd_fail "the uninstaller failed"
-for _ in $(seq 300); do [ -e "$inst" ] || break; sleep 0.1; done
+for _ in $(seq 600); do [ -e "$inst" ] || break; sleep 0.1; done
 [ ! -e "$inst" ] || rd_fail "the uninstaller left $(find "$inst" | head -5)"
+kill -0 "$APP" 2>/dev/null && rd_fail "the panel still runs after the uninstall"
+for _ in $(seq 100); do has_entry || break; sleep 0.1; done
+has_entry && rd_fail "the uninstaller left its entry in Apps & features"
 [ ! -e "$link" ] || rd_fail "the uninstaller left the Start-menu entry"
 run_value=$(wine reg query "$run_key" /v Replydeck 2>/dev/null | tr -d '\r' | grep Replydeck || true)
 [ -z "$run_value" ] || rd_fail "the uninstaller left the start-at-login value: $run_value"
