@@ -390,14 +390,13 @@ private slots:
     // --------------------------------------------------------------- blanks
     void blanksOfEveryDefaultPhrase() {
         // Every default phrase holding a blank, with its blanks in order.
+        // The tildes of 3-3 ("哦~您的眼光") and 4-26 ("恳请谅解~~~谢谢哦")
+        // trail a word and are none.
         const QMap<QString, QStringList> expected{
-            {"1-21", {"******"}}, {"2-2", {"×××", "×××"}},
-            {"3-3", {"~"}},       {"3-5", {"×××", "×××", "~"}},
-            {"3-6", {"×××"}},     {"3-10", {"×××"}},
-            {"3-18", {"×××"}},    {"3-26", {"×××"}},
-            {"3-27", {"~~"}},     {"4-13", {"×××"}},
-            {"4-15", {"×××"}},    {"4-26", {"~~~"}},
-            {"5-18", {"***"}},
+            {"1-21", {"******"}}, {"2-2", {"×××", "×××"}}, {"3-5", {"×××", "×××", "~"}},
+            {"3-6", {"×××"}},     {"3-10", {"×××"}},       {"3-18", {"×××"}},
+            {"3-26", {"×××"}},    {"3-27", {"~~"}},        {"4-13", {"×××"}},
+            {"4-15", {"×××"}},    {"5-18", {"***"}},
         };
         Defaults d;
         QMap<QString, QStringList> found;
@@ -410,28 +409,64 @@ private slots:
         QCOMPARE(found, expected);
     }
 
+    // Everyday phrases: the blanks an agent fills and the tildes that only
+    // make a phrase sound friendly. Pieces are listed in order, a blank in
+    // brackets; text next to text is one piece.
     void blankRules_data() {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<QStringList>("blanks");
-        QTest::newRow("one times sign") << "打×折" << QStringList{"×"};
-        QTest::newRow("one star is no blank") << "5*3" << QStringList{};
-        QTest::newRow("two stars") << "我是**号" << QStringList{"**"};
-        QTest::newRow("full-width tilde") << "打个～～折" << QStringList{"～～"};
-        QTest::newRow("tilde kinds apart") << "~～" << QStringList{"~", "～"};
-        QTest::newRow("at both ends") << "×好*** " << QStringList{"×", "***"};
-        QTest::newRow("none") << "你好！" << QStringList{};
+        QTest::addColumn<int>("blanks");
+        QTest::addColumn<QStringList>("pieces");
+        const auto row = [](const char* name, const char* text, int blanks,
+                            std::initializer_list<const char*> pieces) {
+            QStringList list;
+            for (const char* p : pieces)
+                list << QString::fromUtf8(p);
+            QTest::newRow(name) << QString::fromUtf8(text) << blanks << list;
+        };
+        // A tilde that trails a word.
+        row("address", "亲～", 0, {"亲～"});
+        row("two at the end", "好的～～", 0, {"好的～～"});
+        row("ASCII tilde at the end", "在的~", 0, {"在的~"});
+        row("before more words", "亲～请稍等", 0, {"亲～请稍等"});
+        row("before punctuation", "亲~~，在的", 0, {"亲~~，在的"});
+        row("before a space", "嗯嗯~ 马上帮您查", 0, {"嗯嗯~ 马上帮您查"});
+        row("three between words", "恳请谅解~~~谢谢哦", 0, {"恳请谅解~~~谢谢哦"});
+        row("after a Latin word", "OK~收到", 0, {"OK~收到"});
+        row("both kinds trailing", "好哒~～", 0, {"好哒~～"});
+        row("range of days", "预计3~5天送达", 0, {"预计3~5天送达"});
+        // A tilde where a value goes.
+        row("after 是", "您的订单号是~，请核对", 1, {"您的订单号是", "[~]", "，请核对"});
+        row("after a colon", "运单号：～～～", 1, {"运单号：", "[～～～]"});
+        row("after 为", "退款金额为~", 1, {"退款金额为", "[~]"});
+        row("before a counter", "共~件", 1, {"共", "[~]", "件"});
+        row("at the start", "~元", 1, {"[~]", "元"});
+        row("discount", "给您打个～折吧", 1, {"给您打个", "[～]", "折吧"});
+        row("agent's number", "我是~~号客服", 1, {"我是", "[~~]", "号客服"});
+        row("between spaces", "单号 ～ 已发出", 1, {"单号 ", "[～]", " 已发出"});
+        row("date", "~月~日发货", 2, {"[~]", "月", "[~]", "日发货"});
+        row("percent", "优惠~％", 1, {"优惠", "[~]", "％"});
+        row("amount and a friendly end", "满~元包邮哦亲～", 1, {"满", "[~]", "元包邮哦亲～"});
+        row("two values", "金额为~，运费~元", 2, {"金额为", "[~]", "，运费", "[~]", "元"});
+        row("tilde kinds apart", "~～", 2, {"[~]", "[～]"});
+        // Times signs and stars.
+        row("one times sign", "打×折", 1, {"打", "[×]", "折"});
+        row("one star is no blank", "5*3", 0, {"5*3"});
+        row("two stars", "我是**号", 1, {"我是", "[**]", "号"});
+        row("at both ends", "×好*** ", 2, {"[×]", "好", "[***]", " "});
+        row("friendly tilde before a times blank", "亲~~一共是×××元", 1,
+            {"亲~~一共是", "[×××]", "元"});
+        row("none", "你好！", 0, {"你好！"});
     }
     void blankRules() {
         QFETCH(QString, text);
-        QFETCH(QStringList, blanks);
+        QFETCH(int, blanks);
+        QFETCH(QStringList, pieces);
+        const QList<find::Piece> split = find::splitBlanks(text);
         QStringList got;
-        QString whole;
-        for (const auto& p : find::splitBlanks(text)) {
-            if (p.blank) got << p.text;
-            whole += p.text;
-        }
-        QCOMPARE(got, blanks);
-        QCOMPARE(whole, text); // nothing lost between the pieces
+        for (const auto& p : split)
+            got << (p.blank ? QLatin1Char('[') + p.text + QLatin1Char(']') : p.text);
+        QCOMPARE(got, pieces);
+        QCOMPARE(find::blankCount(split), blanks);
     }
 
     void fillText_data() {
