@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <utility>
 
 namespace rd::exchange {
@@ -303,6 +304,103 @@ qsizetype keptLength(const QString& text) {
     return n;
 }
 
+// ---- Which encoding a file without a byte-order mark is in ----
+//
+// A short GBK file can happen to be valid UTF-8 as well: each common
+// character whose two bytes are a lead byte C2..DF and a trail byte A1..BF
+// reads as one letter in UTF-8, so "谢谢" (D0BB D0BB) reads as "лл", "小写"
+// as "Сд" and "位" as "λ". When both readings hold, the one that reads as
+// what phrases are made of wins:
+//  - the GBK reading scores one for each of the 3,755 most used Chinese
+//    characters (level 1 of GB2312);
+//  - the UTF-8 reading scores one for each Chinese character or Chinese
+//    punctuation mark, and one for each letter beyond ASCII that stands in
+//    a word of three or more Latin, Greek or Cyrillic letters written as
+//    words are (capitalised at most at its start, or all in capitals).
+// GBK is taken only when it scores higher. A real UTF-8 file of Chinese
+// text reads as rare characters, kana and symbols in GBK; one of Russian or
+// Greek words reads about half as rare characters; but the letters of a
+// GBK file read as UTF-8 stand alone or by twos, in no order of case.
+
+// Level 1 of GB2312 in the GBK reading of bytes: lead byte B0..D7, trail
+// byte A1..FE.
+int commonGbkCharacters(const QByteArray& bytes) {
+    int count = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto lead = static_cast<uchar>(bytes[i]);
+        if (lead <= 0x80 || lead == 0xFF || i + 1 == bytes.size()) continue; // one byte
+        const auto trail = static_cast<uchar>(bytes[++i]);
+        if (lead >= 0xB0 && lead <= 0xD7 && trail >= 0xA1 && trail <= 0xFE) ++count;
+    }
+    return count;
+}
+
+// Chinese characters and punctuation, including the full-width forms and
+// the general punctuation (“ ” … —) that Chinese text uses.
+bool chinese(QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= 0x4E00 && u <= 0x9FFF) || (u >= 0x3400 && u <= 0x4DBF) ||
+           (u >= 0x3000 && u <= 0x303F) || (u >= 0xFF00 && u <= 0xFFEF) ||
+           (u >= 0x2000 && u <= 0x206F);
+}
+
+enum class Script { None, Latin, Greek, Cyrillic };
+
+// The alphabet a letter of a European word belongs to: ASCII and the
+// accented letters of Latin-1 and Latin Extended-A, modern Greek, and the
+// Cyrillic of Russian and its neighbours (not the old and the Asian
+// letters beyond U+045F).
+Script script(QChar c) {
+    const char16_t u = c.unicode();
+    if (!c.isLetter()) return Script::None;
+    if (u < 0x80 || (u >= 0xC0 && u <= 0x17F)) return Script::Latin;
+    if (u >= 0x386 && u <= 0x3CE) return Script::Greek;
+    if (u >= 0x400 && u <= 0x45F) return Script::Cyrillic;
+    return Script::None;
+}
+
+// A run of letters of one alphabet written as a word: three or more,
+// capitalised at most at its start, or all in capitals.
+bool word(QStringView letters) {
+    if (letters.size() < 3) return false;
+    const QStringView rest = letters.sliced(1);
+    return std::all_of(rest.begin(), rest.end(), [](QChar c) { return c.isLower(); }) ||
+           std::all_of(letters.begin(), letters.end(), [](QChar c) { return c.isUpper(); });
+}
+
+int utf8Score(const QString& text) {
+    int score = 0;
+    for (qsizetype i = 0; i < text.size();) {
+        const Script s = script(text[i]);
+        if (s == Script::None) {
+            score += chinese(text[i]) ? 1 : 0;
+            ++i;
+            continue;
+        }
+        qsizetype end = i + 1;
+        while (end < text.size() && script(text[end]) == s)
+            ++end;
+        const QStringView run = QStringView(text).sliced(i, end - i);
+        if (word(run))
+            score += int(
+                std::count_if(run.begin(), run.end(), [](QChar c) { return c.unicode() >= 0x80; }));
+        i = end;
+    }
+    return score;
+}
+
+// The GBK reading of bytes that are valid UTF-8 (read as utf8), when it is
+// the better one.
+std::optional<QString> betterAsGbk(const QByteArray& bytes, const QString& utf8) {
+    const bool ascii = std::all_of(bytes.begin(), bytes.end(),
+                                   [](char b) { return static_cast<uchar>(b) < 0x80; });
+    if (ascii) return std::nullopt;
+    QString gbk = store::fromGbk(bytes);
+    if (gbk.contains(QChar::ReplacementCharacter)) return std::nullopt;
+    if (commonGbkCharacters(bytes) <= utf8Score(utf8)) return std::nullopt;
+    return gbk;
+}
+
 } // namespace
 
 bool misreadBySpreadsheet(const QString& text) {
@@ -395,7 +493,12 @@ Parsed readCsv(const QByteArray& bytes) {
     } else {
         QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
         text = utf8(bytes);
-        if (utf8.hasError()) {
+        if (!utf8.hasError()) {
+            if (std::optional<QString> gbk = betterAsGbk(bytes, text)) {
+                result.encoding = Encoding::Gbk;
+                text = std::move(*gbk);
+            }
+        } else {
             result.encoding = Encoding::Gbk;
             text = store::fromGbk(bytes);
             // GB18030 holds every character; a file in it is GBK where GBK

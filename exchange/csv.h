@@ -58,12 +58,16 @@ struct Parsed {
 };
 
 // Reads and checks the whole file: the header, every row's set and slot
-// (numbers in range, each slot once) and the length of its text. Bytes that
-// are not valid UTF-8 are read as GBK (code page 936), or as GB18030 when
-// only that reads them. A field written as the text constant ="..." is the
-// text inside. Rows whose fields are all empty are passed over, as
-// spreadsheet programs write them. A UTF-16 file and a zero character
-// (NUL) anywhere are refused before anything else.
+// (numbers in range, each slot once) and the length of its text. A file
+// with the UTF-8 byte-order mark is UTF-8. Without it, bytes that are not
+// valid UTF-8 are read as GBK (code page 936), or as GB18030 when only that
+// reads them; bytes that are valid in both UTF-8 and GBK are read as GBK
+// when that gives more of the common Chinese characters than the UTF-8
+// reading gives Chinese text and words of European letters (see csv.cpp).
+// A field written as the text constant ="..." is the text inside. Rows whose
+// fields are all empty are passed over, as spreadsheet programs write them.
+// A UTF-16 file and a zero character (NUL) anywhere are refused before
+// anything else.
 Parsed readCsv(const QByteArray& bytes);
 
 // "UTF-8", "UTF-8 with byte-order mark", "GBK" or "GB18030".

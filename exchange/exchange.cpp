@@ -262,6 +262,10 @@ QStringList report(const QString& fileName, const Plan& plan, const Outcome* out
                             .arg(plan.problems.size()));
         return lines;
     }
+    // A file without a byte-order mark may read as UTF-8 and as GBK: the
+    // agent sees which reading the texts were taken from.
+    lines << QCoreApplication::translate("rd::exchange", "%1: read as %2.")
+                 .arg(fileName, encodingName(plan.encoding));
     if (!outcome) {
         std::vector<std::pair<int, int>> changing;
         for (const Change& c : plan.changes)

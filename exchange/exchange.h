@@ -96,8 +96,9 @@ Outcome applyImport(store::Store& store, const Plan& plan, const QDateTime& when
 
 // What the import did, one line each: for a plan with problems one
 // "FILE:LINE: reason" line per problem and a closing line; otherwise the
-// summary, and after a failed write which slots were written and how the
-// backup restores the rest. Without an outcome, what the plan would change.
+// encoding the file was read in ("FILE: read as GBK.") and the summary,
+// and after a failed write which slots were written and how the backup
+// restores the rest. Without an outcome, what the plan would change.
 QStringList report(const QString& fileName, const Plan& plan, const Outcome* outcome);
 
 // The whole import of one file into a loaded store, as the command line and

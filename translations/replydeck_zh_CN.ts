@@ -586,6 +586,10 @@
         <source>%1 slots changed: %2. The files as they were are in the backup %3</source>
         <translation>改变了 %1 个位置：%2。原来的文件保存在备份 %3 中</translation>
     </message>
+    <message>
+        <source>%1: read as %2.</source>
+        <translation>%1：按 %2 读取。</translation>
+    </message>
 </context>
 <context>
     <name>rd::find::FindForm</name>

@@ -69,8 +69,11 @@ for kind in utf8 gbk; do
   status=0
   run --import "$RD_TMP/$kind/phrases.csv" >"$RD_TMP/import.out" 2>&1 || status=$?
   rd_assert_eq 0 "$status" "exit status of the $kind import: $(cat "$RD_TMP/import.out")"
+  if [ "$kind" = gbk ]; then read_as=GBK; else read_as="UTF-8( with byte-order mark)?"; fi
+  rd_assert_match "/$kind/phrases\.csv: read as $read_as\.\$" "$(sed -n 1p "$RD_TMP/import.out")" \
+    "the encoding of the $kind file"
   rd_assert_eq "No slot changed: every row matches its phrase; nothing was written." \
-    "$(cat "$RD_TMP/import.out")" "the $kind import after Calc"
+    "$(sed -n '2,$p' "$RD_TMP/import.out")" "the $kind import after Calc"
 done
 rd_assert_eq "$before" "$(md5sum "$data"/*.dat)" "data files after both imports"
 echo "PASS: ${#texts[@]} texts through Calc and back in UTF-8 and GBK, no slot changed"

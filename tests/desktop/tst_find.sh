@@ -134,7 +134,9 @@ printf 'set,slot,text\n1,5,刚导入的短语\n' >"$RD_TMP/one.csv"
 status=0
 timeout 30 "$replydeck" --import "$RD_TMP/one.csv" >"$RD_TMP/import.out" 2>&1 || status=$?
 rd_assert_eq 0 "$status" "exit status of --import beside a running copy"
-rd_assert_match "^1 slot changed: set 1 slot 5\. .*backups/[0-9]{8}-[0-9]{6}/\$" "$(cat "$RD_TMP/import.out")" \
+rd_assert_eq "$RD_TMP/one.csv: read as UTF-8." "$(sed -n 1p "$RD_TMP/import.out")" \
+  "the encoding the running copy read"
+rd_assert_match "^1 slot changed: set 1 slot 5\. .*backups/[0-9]{8}-[0-9]{6}/\$" "$(sed -n '2,$p' "$RD_TMP/import.out")" \
   "summary from the running copy"
 clear_chat
 before=$(rd_lines "$CHATPEER_OUT")

@@ -29,7 +29,8 @@ sed 's/^3,7,.*$/3,7,"改好了, ""新"" 的"\r/' "$RD_TMP/all.csv" | tail -c +4 
 status=0
 run --import - <"$RD_TMP/gbk.csv" >"$RD_TMP/out" 2>"$RD_TMP/err" || status=$?
 rd_assert_eq 0 "$status" "exit status of --import -"
-rd_assert_match "^1 slot changed: set 3 slot 7\. .*backups/[0-9]{8}-[0-9]{6}/\$" "$(cat "$RD_TMP/out")" "summary"
+rd_assert_eq "standard input: read as GBK." "$(sed -n 1p "$RD_TMP/out")" "the encoding it read"
+rd_assert_match "^1 slot changed: set 3 slot 7\. .*backups/[0-9]{8}-[0-9]{6}/\$" "$(sed -n '2,$p' "$RD_TMP/out")" "summary"
 after=$(md5sum "$data"/Data*.dat | sed 's|  .*/| |')
 rd_assert_eq "$(grep -v Data3 <<<"$before")" "$(grep -v Data3 <<<"$after")" "files other than Data3.dat"
 expected=$(printf '%s' '改好了, "新" 的' | iconv -f UTF-8 -t GBK | od -An -tx1 -v | tr -d ' \n')

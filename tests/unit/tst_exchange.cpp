@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringDecoder>
 #include <QStringEncoder>
 #include <QtTest>
 
@@ -111,6 +112,7 @@ private slots:
     void quotedTextKeepsCommasQuotesAndBreaks();
     void encodings_data();
     void encodings();
+    void commandNamesTheEncoding();
     void spreadsheetProofFields_data();
     void spreadsheetProofFields();
     void textConstantsAreRead_data();
@@ -259,26 +261,89 @@ void TestExchange::quotedTextKeepsCommasQuotesAndBreaks() {
     }
 }
 
+// Which encoding a file is read in. A short GBK file is often valid UTF-8
+// as well ("谢谢" is D0BB D0BB, which UTF-8 reads as "лл"): each such row
+// says so, and the test makes sure its bytes really read both ways.
 void TestExchange::encodings_data() {
     QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("bothReadings"); // valid UTF-8 and GBK without a mark
     QTest::addColumn<int>("encoding");
-    const QString text = QStringLiteral("您好，欢迎光临！");
-    const QByteArray utf8 = Header + "1,2," + text.toUtf8() + "\r\n";
-    QTest::newRow("UTF-8 with a byte-order mark") << Mark + utf8 << int(Encoding::Utf8WithMark);
-    QTest::newRow("UTF-8 without one") << utf8 << int(Encoding::Utf8);
-    QTest::newRow("GBK, as a Chinese spreadsheet saves CSV")
-        << QByteArray("set,slot,text\n1,2,") + rd::store::toGbk(text) + "\n"
-        << int(Encoding::Gbk);
+    QTest::addColumn<QStringList>("texts");
+    const auto rows = [](const QStringList& texts) {
+        QString out;
+        for (qsizetype i = 0; i < texts.size(); ++i)
+            out += QStringLiteral("1,%1,%2\r\n").arg(i + 1).arg(csvField(texts[i]));
+        return out;
+    };
+    const auto gbk = [&](const QStringList& texts) {
+        return Header + rd::store::toGbk(rows(texts));
+    };
+    const auto utf8 = [&](const QStringList& texts) { return Header + rows(texts).toUtf8(); };
+    const auto add = [](const char* name, const QByteArray& file, bool both, Encoding e,
+                        const QStringList& texts) {
+        QTest::newRow(name) << file << both << int(e) << texts;
+    };
+    const QStringList welcome{QStringLiteral("您好，欢迎光临！")};
+    add("GBK, as a Chinese spreadsheet saves CSV", gbk(welcome), false, Encoding::Gbk, welcome);
+    add("UTF-8 with a byte-order mark", Mark + utf8(welcome), false, Encoding::Utf8WithMark,
+        welcome);
+    add("UTF-8 without one", utf8(welcome), false, Encoding::Utf8, welcome);
+    // GBK that reads as Cyrillic or Greek letters in UTF-8.
+    for (const char* t : {"谢谢", "小写", "位", "笑笑", "未"}) {
+        const QStringList texts{QString::fromUtf8(t)};
+        add(t, gbk(texts), true, Encoding::Gbk, texts);
+    }
+    add("鞋子, not UTF-8", gbk({QStringLiteral("鞋子")}), false, Encoding::Gbk,
+        {QStringLiteral("鞋子")});
+    const QStringList mixed{QStringLiteral("谢谢OK"), QStringLiteral("iPhone位"),
+                            QStringLiteral("Hi 小写abc"), QStringLiteral("尾"),
+                            QStringLiteral("plain")};
+    add("ASCII and GBK mixed, over rows", gbk(mixed), true, Encoding::Gbk, mixed);
+    // UTF-8 that GBK reads too, into rare characters.
+    const QStringList thanks{QStringLiteral("谢谢")};
+    add("UTF-8 Chinese", utf8(thanks), true, Encoding::Utf8, thanks);
+    const QStringList russian{QStringLiteral("Привет, мир")};
+    add("UTF-8 Russian", utf8(russian), true, Encoding::Utf8, russian);
+    const QStringList greek{QStringLiteral("Γειά σου κόσμε")};
+    add("UTF-8 Greek", utf8(greek), true, Encoding::Utf8, greek);
+    const QStringList french{QStringLiteral("Crème brûlée, café")};
+    add("UTF-8 French", utf8(french), true, Encoding::Utf8, french);
+    const QStringList ascii{QStringLiteral("OK, thanks")};
+    add("ASCII", utf8(ascii), true, Encoding::Utf8, ascii);
+    // The mark decides: the letters GBK would read as 谢谢 stay letters.
+    const QStringList letters{QStringLiteral("лл")};
+    add("UTF-8 with a mark, GBK-like bytes", Mark + utf8(letters), false, Encoding::Utf8WithMark,
+        letters);
 }
 
 void TestExchange::encodings() {
     QFETCH(QByteArray, file);
+    QFETCH(bool, bothReadings);
     QFETCH(int, encoding);
+    QFETCH(QStringList, texts);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+    const QString decoded = utf8(file);
+    const bool gbk = !rd::store::fromGbk(file).contains(QChar::ReplacementCharacter);
+    QCOMPARE(!file.startsWith(Mark) && !utf8.hasError() && gbk, bothReadings);
     const Parsed parsed = rd::exchange::readCsv(file);
     QVERIFY(parsed.problems.empty());
     QCOMPARE(int(parsed.encoding), encoding);
-    QCOMPARE(int(parsed.rows.size()), 1);
-    QCOMPARE(parsed.rows[0].text, QStringLiteral("您好，欢迎光临！"));
+    QStringList got;
+    for (const Row& r : parsed.rows)
+        got << r.text;
+    QCOMPARE(got, texts);
+}
+
+// The command says which reading it took.
+void TestExchange::commandNamesTheEncoding() {
+    TempDataDir dir;
+    QVERIFY(
+        writeFile(dir.file("f.csv"), Header + rd::store::toGbk(QStringLiteral("1,1,谢谢\r\n"))));
+    Captured out;
+    QCOMPARE(runImport(dir.file("data/"), dir.file("f.csv"), out.console()), 0);
+    QVERIFY2(out.info.first() == dir.file("f.csv") + ": read as GBK.",
+             qPrintable(out.info.join('\n')));
+    QCOMPARE(slotText(dir.file("data/"), 1, 1), QStringLiteral("谢谢"));
 }
 
 // Texts that Calc, Excel or WPS would turn into a number, a date, a time,
