@@ -68,7 +68,8 @@ template class FormRef<Tuo1Form>;
 template class FormRef<Tuo2Form>;
 template class FormRef<Tuo3Form>;
 
-Program::Program(Desktop& desktop, const QString& dataDir) : desk(desktop), store(dataDir) {
+Program::Program(Desktop& desktop, const QString& dataDir)
+    : desk(desktop), store(dataDir), instanceLock(InstanceLock::fileIn(store.DataDir)) {
     showError = [](const QString& message) {
         QMessageBox box(QMessageBox::Critical, QStringLiteral("Replydeck"), message);
         box.setWindowFlag(Qt::WindowStaysOnTopHint);

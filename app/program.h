@@ -73,7 +73,7 @@ public:
 
     Desktop& desk;
     store::Store store;
-    // One copy per session; tests give each run its own lock file.
+    // One copy per data folder; tests give each run its own lock file.
     InstanceLock instanceLock;
     // A value in [0, 1) for where the second copy's notice shows; seeded
     // from the clock, fixed by tests.

@@ -112,22 +112,11 @@ void TuoForm::Form_MouseDown() {
     store::Store& s = prog.store;
     std::int32_t& x = point == 1 ? s.Point1X : s.Point2X;
     std::int32_t& y = point == 1 ? s.Point1Y : s.Point2Y;
-    const std::int32_t oldX = x;
     const std::int32_t newX = cursor.x();
     const std::int32_t newY = cursor.y();
-    const store::MouseField posX =
-        point == 1 ? store::MouseField::Point1X : store::MouseField::Point2X;
-    const store::MouseField posY =
-        point == 1 ? store::MouseField::Point1Y : store::MouseField::Point2Y;
 
     store::Error err;
-    bool kept = s.writeMouseField(posX, newX, &err);
-    if (kept && !s.writeMouseField(posY, newY, &err)) {
-        // Half a point on disk would be a point nobody recorded: put the
-        // old X back.
-        s.writeMouseField(posX, oldX);
-        kept = false;
-    }
+    const bool kept = s.writeMousePoint(point, newX, newY, &err);
     // The point serves this run whether or not it could be kept.
     x = newX;
     y = newY;

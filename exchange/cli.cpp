@@ -37,6 +37,8 @@ bool openStore(store::Store& s, const Console& console) {
         console.error(f.error.text());
         return false;
     }
+    for (const QString& notice : std::as_const(s.Notices))
+        console.error(notice);
     s.loadBackup();
     // The library's own load passes over failures; here they must not pass
     // unnoticed, or blank rows would be exported or compared.
@@ -49,10 +51,10 @@ bool openStore(store::Store& s, const Console& console) {
     return true;
 }
 
-// Whether a copy of the program runs in this session, without taking its
-// lock: a copy starting meanwhile must not be turned away.
-bool copyRunning() {
-    return InstanceLock::heldByLiveCopy();
+// Whether a copy of the program runs on this data folder, without taking
+// its lock: a copy starting meanwhile must not be turned away.
+bool copyRunning(const QString& dataDir) {
+    return InstanceLock::heldByLiveCopy(InstanceLock::fileIn(dataDir));
 }
 
 bool readAll(QFile& f, QByteArray* out) {
@@ -156,7 +158,7 @@ int runImport(const QString& dataDir, const QString& file, const Console& consol
         std::vector<std::pair<int, int>> written;
         status = importFile(s, name, bytes, when, &lines,
                             [&written](int set, int slot) { written.emplace_back(set, slot); });
-        if (!written.empty() && !elsewhere && copyRunning())
+        if (!written.empty() && !elsewhere && copyRunning(dataDir))
             lines << QCoreApplication::translate(
                 "rd::exchange", "Replydeck is running: its rows show the new phrases after it "
                                 "is started again. Saving a phrase in it meanwhile keeps the "

@@ -1,14 +1,16 @@
 #include "exchange/exchange.h"
 
+#include "store/change.h"
 #include "store/fileio.h"
 #include "store/readfile.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QRegularExpression>
+#include <QThread>
 
 #include <algorithm>
 #include <cerrno>
@@ -23,6 +25,8 @@ const QStringList DataFiles = {QStringLiteral("Data1.dat"), QStringLiteral("Data
                                QStringLiteral("Mouse.dat"), QStringLiteral("Top.dat")};
 
 const QString BackupsFolder = QStringLiteral("backups");
+// A backup being filled is named so until every copy is in.
+const QString PartialPrefix = QStringLiteral(".partial-");
 
 // Characters of text that code page 936 cannot hold, each once, in order.
 QStringList unstorable(const QString& text) {
@@ -133,18 +137,35 @@ bool backupDataFiles(const QString& dataDir, const QDateTime& when, QString* fol
                      store::Error* err) {
     const QString root = dataDir + BackupsFolder;
     if (!store::io::makePath(root, err)) return false;
+    // Backups cut off by a kill: never complete, never one of the ten.
+    const QStringList partial =
+        QDir(root).entryList({PartialPrefix + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden);
+    for (const QString& name : partial)
+        QDir(root + QLatin1Char('/') + name).removeRecursively();
     const QString stamp = when.toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString dir = root + QLatin1Char('/') + stamp;
     for (int n = 2; store::io::exists(dir); ++n)
         dir = root + QLatin1Char('/') + stamp + QLatin1Char('-') + QString::number(n);
-    if (!store::io::makePath(dir, err)) return false;
+    const QString filling = root + QLatin1Char('/') + PartialPrefix + QFileInfo(dir).fileName();
+    if (!store::io::makePath(filling, err)) return false;
     for (const QString& name : DataFiles) {
         const QString from = dataDir + name;
         if (!store::io::exists(from)) continue;
-        if (!copyFile(from, dir + QLatin1Char('/') + name, err)) {
-            QDir(dir).removeRecursively();
+        if (!copyFile(from, filling + QLatin1Char('/') + name, err)) {
+            QDir(filling).removeRecursively();
             return false;
         }
+    }
+    if (!QDir().rename(filling, dir)) {
+        QDir(filling).removeRecursively();
+        if (err) {
+            *err = store::io::errorFor(
+                dir, QStringLiteral(QT_TRANSLATE_NOOP("rd::store::Error", "create the folder")),
+                EIO);
+            err->reason = QCoreApplication::translate("rd::exchange",
+                                                      "the finished backup could not be renamed");
+        }
+        return false;
     }
     if (folder) *folder = dir + QLatin1Char('/');
     pruneBackups(root, QFileInfo(dir).fileName());
@@ -168,13 +189,12 @@ Outcome applyImport(store::Store& store, const Plan& plan, const QDateTime& when
         out.backup.clear();
         return out;
     }
-    for (std::size_t i = 0; i < plan.changes.size(); ++i) {
-        const Change& c = plan.changes[i];
-        if (!store.saveSlot(c.set, c.slot, c.text, &out.error)) {
-            for (std::size_t j = i; j < plan.changes.size(); ++j)
-                out.notWritten.emplace_back(plan.changes[j].set, plan.changes[j].slot);
-            return out;
-        }
+    std::vector<store::SlotText> texts;
+    texts.reserve(plan.changes.size());
+    for (const Change& c : plan.changes)
+        texts.push_back({c.set, c.slot, c.text});
+    if (!store::writeSlots(store, texts, out.backup, &out.error)) return out;
+    for (const Change& c : plan.changes) {
         out.written.emplace_back(c.set, c.slot);
         if (written) written(c.set, c.slot);
     }
@@ -182,21 +202,23 @@ Outcome applyImport(store::Store& store, const Plan& plan, const QDateTime& when
     return out;
 }
 
-ImportLock::ImportLock(const QString& dataDir)
-    : lock_(std::make_unique<QLockFile>(dataDir + QStringLiteral("import.lock"))),
-      dataDir_(dataDir) {
-    // Held only while an import runs; a dead holder is found by its process id.
-    lock_->setStaleLockTime(0);
-}
+ImportLock::ImportLock(const QString& dataDir) : dataDir_(dataDir) {}
 
 ImportLock::~ImportLock() = default;
 
 bool ImportLock::tryLock(int timeoutMs) {
-    return lock_->tryLock(timeoutMs);
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        result_ = lock_.take(dataDir_ + store::ChangeLockName);
+        if (result_ != sys::FileLock::Result::Busy || waited.elapsed() >= timeoutMs) break;
+        QThread::msleep(50);
+    }
+    return result_ == sys::FileLock::Result::Taken;
 }
 
 QString ImportLock::busy() const {
-    if (lock_->error() == QLockFile::LockFailedError)
+    if (result_ == sys::FileLock::Result::Busy)
         return QCoreApplication::translate(
                    "rd::exchange",
                    "Another import into %1 is still running; nothing was imported. Import the "
@@ -204,7 +226,7 @@ QString ImportLock::busy() const {
             .arg(dataDir_);
     return QCoreApplication::translate("rd::exchange",
                                        "Nothing was imported: the lock file %1 cannot be made.")
-        .arg(dataDir_ + QStringLiteral("import.lock"));
+        .arg(dataDir_ + store::ChangeLockName);
 }
 
 QString slotList(const std::vector<std::pair<int, int>>& list, int shown) {
@@ -307,20 +329,17 @@ QStringList report(const QString& fileName, const Plan& plan, const Outcome* out
                      .arg(outcome->error.text());
         return lines;
     }
-    lines << QCoreApplication::translate("rd::exchange", "The import stopped: %1")
+    lines << QCoreApplication::translate("rd::exchange", "Nothing was imported: %1")
                  .arg(outcome->error.text());
-    lines << (outcome->written.empty()
-                  ? QCoreApplication::translate("rd::exchange", "No slot was written.")
-                  : QCoreApplication::translate("rd::exchange", "Written (%1): %2.")
-                        .arg(outcome->written.size())
-                        .arg(slotList(outcome->written)));
-    lines << QCoreApplication::translate("rd::exchange", "Not written (%1): %2.")
-                 .arg(outcome->notWritten.size())
-                 .arg(slotList(outcome->notWritten));
-    lines << QCoreApplication::translate(
-                 "rd::exchange",
-                 "To undo the import, quit Replydeck and copy the files of %1 back into %2.")
-                 .arg(outcome->backup, outcome->dataDir);
+    if (store::io::exists(outcome->dataDir + store::ChangeMarker))
+        lines << QCoreApplication::translate(
+                     "rd::exchange",
+                     "Some phrase files could not be put back yet; the next start of Replydeck "
+                     "puts them back from the backup %1.")
+                     .arg(QDir::toNativeSeparators(outcome->backup));
+    else
+        lines << QCoreApplication::translate("rd::exchange",
+                                             "The phrase files are as they were before.");
     return lines;
 }
 

@@ -1,14 +1,13 @@
 #pragma once
 
 #include "exchange/csv.h"
+#include "platform/filelock.h"
 #include "store/store.h"
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
-
-class QLockFile;
 
 #include <functional>
 #include <memory>
@@ -52,8 +51,8 @@ constexpr int ProblemsListed = 100;
 
 // Held around an import's plan and writes, in the data folder, so that two
 // imports (two commands, a command and the running copy) never mix: the
-// second plans against what the first wrote. A lock its holder left by
-// dying is taken over.
+// second plans against what the first wrote. The system lets the lock go
+// when its holder dies.
 class ImportLock {
 public:
     explicit ImportLock(const QString& dataDir);
@@ -66,31 +65,35 @@ public:
     QString busy() const;
 
 private:
-    std::unique_ptr<QLockFile> lock_;
+    sys::FileLock lock_;
+    sys::FileLock::Result result_ = sys::FileLock::Result::Failed;
     QString dataDir_;
 };
 
 // Copies the data files that exist (Data1..6.dat, Mouse.dat, Top.dat) to
 // backups/<yyyyMMdd-HHmmss>/ inside the data folder, each flushed, and then
 // removes the oldest backups beyond the ten newest, by the time they were
-// made (not their names, which a clock set wrong misorders), never the new one. On failure nothing
-// of the new backup remains. folder receives the backup's path.
+// made (not their names, which a clock set wrong misorders), never the new
+// one. The copies go into a folder of another name that is renamed once all
+// are in: a backup cut off by a kill never counts as one, and is removed by
+// the next. On failure nothing of the new backup remains. folder receives
+// the backup's path.
 bool backupDataFiles(const QString& dataDir, const QDateTime& when, QString* folder,
                      store::Error* err);
 
 struct Outcome {
     bool ok = false;
-    QString backup;                              // empty when nothing had to be written
-    std::vector<std::pair<int, int>> written;    // (set, slot), in writing order
-    std::vector<std::pair<int, int>> notWritten; // the rest of the plan when a write failed
-    store::Error error;                          // the failure when !ok
+    QString backup;                           // empty when nothing had to be written
+    std::vector<std::pair<int, int>> written; // (set, slot) in plan order, once all are in
+    store::Error error;                       // the failure when !ok
     QString dataDir;
 };
 
-// Writes a checked plan: the backup first, then each changed slot through
-// the editor's save (one flushed write of its region, read back). Stops at
-// the first failing write. written(set, slot) runs after each slot, so that
-// a running program can show it at once.
+// Writes a checked plan all or nothing: the backup first, then every phrase
+// file that changes, whole (store/change.h), so that a kill at any moment
+// leaves each file old or new and the next start undoes a change cut off.
+// After a failure nothing has changed. written(set, slot) then runs for
+// each slot written, so that a running program can show it.
 Outcome applyImport(store::Store& store, const Plan& plan, const QDateTime& when,
                     const std::function<void(int set, int slot)>& written = {});
 

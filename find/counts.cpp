@@ -4,7 +4,9 @@
 #include "store/readfile.h"
 
 #include <QCoreApplication>
-#include <QSaveFile>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -166,35 +168,81 @@ bool Counts::parse(const QByteArray& bytes) {
     return true;
 }
 
-bool Counts::load(QString* why) {
+void Counts::merge(const Counts& other) {
+    for (auto it = other.entries_.constBegin(); it != other.entries_.constEnd(); ++it) {
+        Entry& e = entries_[it.key()];
+        e.count = int(qMin<qint64>(qint64(e.count) + it->count, INT_MAX));
+        if (e.values.isEmpty()) e.values = it->values;
+        dirty_ = true;
+    }
+}
+
+bool Counts::readFile(const QString& path, QString* why, bool* readFailed) {
+    *readFailed = false;
     entries_.clear();
-    dirty_ = false;
-    if (!store::io::exists(path_)) return true;
+    if (!store::io::exists(path)) return true;
     QByteArray bytes;
     store::Error err;
-    if (!store::readWhole(path_, MaxFileBytes, &bytes, &err)) {
+    if (!store::readWhole(path, MaxFileBytes, &bytes, &err)) {
+        *readFailed = true;
         if (why) *why = err.reason;
         return false;
     }
-    const bool ok = parse(bytes);
-    if (!ok) {
-        entries_.clear();
-        if (why) *why = QCoreApplication::translate("Store", "it is not a counts file");
-    }
+    if (parse(bytes)) return true;
+    entries_.clear();
+    if (why) *why = QCoreApplication::translate("Store", "it is not a counts file");
+    return false;
+}
+
+bool Counts::load(QString* why) {
+    dirty_ = false;
+    // Earlier versions wrote through "Counts.txt.XXXXXX"; one that a kill
+    // left is of no use to anybody (only one copy runs on a data folder).
+    const QFileInfo self(path_);
+    static const QRegularExpression earlierTemp(QStringLiteral("^\\.[A-Za-z0-9]{6}$"));
+    const QStringList names = self.dir().entryList({self.fileName() + QStringLiteral(".??????")},
+                                                   QDir::Files | QDir::Hidden);
+    for (const QString& name : names)
+        if (earlierTemp.match(name.mid(self.fileName().size())).hasMatch())
+            QFile::remove(self.dir().filePath(name));
+    bool readFailed = false;
+    const bool ok = readFile(path_, why, &readFailed);
+    unread_ = readFailed;
+    // What an earlier run had to keep aside comes back; the next save puts
+    // it into the file.
+    Counts kept(keptPath());
+    bool keptFailed = false;
+    if (store::io::exists(keptPath()) && kept.readFile(keptPath(), nullptr, &keptFailed))
+        merge(kept);
     return ok;
 }
 
-bool Counts::save(QString* error, const std::function<void()>& beforeRename) {
-    QSaveFile f(path_);
-    const QByteArray bytes = serialise();
-    bool ok = f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.flush();
-    if (ok && beforeRename) beforeRename();
-    ok = ok && f.commit();
-    if (!ok) {
-        if (error) *error = f.errorString();
-        f.cancelWriting();
+bool Counts::save(QString* error) {
+    store::Error err;
+    if (unread_) {
+        Counts disk(path_);
+        bool readFailed = false;
+        QString why;
+        if (!disk.readFile(path_, &why, &readFailed) && readFailed) {
+            // Still out of reach: this run's counts wait beside it.
+            const bool kept = store::io::createFile(keptPath(), serialise(), &err);
+            if (error)
+                *error = kept ? QCoreApplication::translate(
+                                    "Store", "it cannot be read (%1); the counts are kept in %2 "
+                                             "until it can be")
+                                    .arg(why, QDir::toNativeSeparators(keptPath()))
+                              : err.text();
+            return false;
+        }
+        merge(disk);
+        unread_ = false;
+    }
+    if (!store::io::createFile(path_, serialise(), &err)) {
+        if (error) *error = err.reason;
         return false;
     }
+    // Everything kept aside is in the file now.
+    store::io::removeFile(keptPath(), &err);
     dirty_ = false;
     return true;
 }

@@ -28,13 +28,21 @@ public:
     explicit Counts(QString path);
 
     const QString& path() const { return path_; }
-    // Reads the file; false, with why, when it was there but damaged or not
-    // a regular file (the counts are then empty). Never blocks.
+    // Where the counts go while the file cannot be read: "Counts.txt.kept".
+    QString keptPath() const { return path_ + QStringLiteral(".kept"); }
+    // Reads the file; false, with why, when it was there but damaged or
+    // could not be read (the counts are then empty). Never blocks. Counts
+    // kept aside by an earlier run are added.
     bool load(QString* why = nullptr);
-    // Writes a temporary file next to it, flushes it and renames it over the
-    // old one; `beforeRename` runs between the two (tests stop there). False
-    // with the reason when that failed; the old file is then untouched.
-    bool save(QString* error = nullptr, const std::function<void()>& beforeRename = {});
+    // Writes the file whole (flushed, renamed over the old one, through a
+    // link). A file that could not be read at load is never replaced before
+    // it has been: it is read again first and this run's counts are added to
+    // it; while it still cannot be, they go to keptPath() instead and save
+    // says so with false. False with the reason when writing failed; the old
+    // file is then untouched.
+    bool save(QString* error = nullptr);
+    // The file was there at load but could not be read, and has not been since.
+    bool unread() const { return unread_; }
 
     int count(const QString& text) const;
     void add(const QString& text);
@@ -49,6 +57,8 @@ public:
     QByteArray serialise() const;
     // False (and nothing read) when the bytes are not a counts file.
     bool parse(const QByteArray& bytes);
+    // Adds the other's counts to these; values filled in here win.
+    void merge(const Counts& other);
 
 private:
     struct Entry {
@@ -56,8 +66,12 @@ private:
         QStringList values;
     };
     QString path_;
+    // Reads path into entries_; false with why when it cannot be read or is
+    // not a counts file (readFailed then tells which).
+    bool readFile(const QString& path, QString* why, bool* readFailed);
     QHash<QString, Entry> entries_;
     bool dirty_ = false;
+    bool unread_ = false;
 };
 
 } // namespace rd::find

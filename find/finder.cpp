@@ -7,6 +7,7 @@
 #include "screens/screens.h"
 #include "store/settings.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QKeySequence>
@@ -63,9 +64,15 @@ Finder::~Finder() {
 }
 
 void Finder::start(bool openWhenShown) {
-    if (QString why; !counts_.load(&why))
-        qWarning("Replydeck: %s is damaged (%s); the send counts start again from zero",
-                 qPrintable(counts_.path()), qPrintable(why));
+    if (QString why; !counts_.load(&why)) {
+        if (counts_.unread())
+            qWarning("Replydeck: %s cannot be read now (%s); it is not replaced, and the send "
+                     "counts of this run are added to it once it can be",
+                     qPrintable(counts_.path()), qPrintable(why));
+        else
+            qWarning("Replydeck: %s is damaged (%s); the send counts start again from zero",
+                     qPrintable(counts_.path()), qPrintable(why));
+    }
 
     // The texts are copied for the worker; the tables stay the main thread's.
     QStringList texts;
@@ -276,9 +283,14 @@ void Finder::storeCounts() {
         counts_.retain([&](const QString& t) { return current.contains(t); });
     }
     QString error;
-    if (!counts_.save(&error))
-        qWarning("Replydeck: the send counts were not stored in %s: %s", qPrintable(counts_.path()),
-                 qPrintable(error));
+    if (counts_.save(&error)) return;
+    qWarning("Replydeck: the send counts were not stored in %s: %s", qPrintable(counts_.path()),
+             qPrintable(error));
+    // Told once a run: a read-only folder would otherwise say it at every send.
+    if (countsFailureTold_ || stopped_) return;
+    countsFailureTold_ = true;
+    prog.tellAgent(tr("The send counts could not be stored in %1: %2")
+                       .arg(QDir::toNativeSeparators(counts_.path()), error));
 }
 
 } // namespace rd::find

@@ -110,6 +110,7 @@ private:
     quint64 previous_ = 0;
     bool openWhenShown_ = false;
     bool stopped_ = false;
+    bool countsFailureTold_ = false; // a failed counts write is told once a run
 };
 
 } // namespace rd::find

@@ -209,12 +209,24 @@ Anchors parse(const QByteArray& text) {
     return result;
 }
 
+namespace {
+// The file is a few hundred bytes; anything much larger is not ours.
+constexpr qint64 Limit = 64 * 1024;
+} // namespace
+
 Anchors load(const QString& path) {
     QByteArray text;
-    // The file is a few hundred bytes; anything much larger is not ours.
-    constexpr qint64 Limit = 64 * 1024;
     if (!store::readWhole(path, Limit, &text, nullptr)) return Anchors{};
     return parse(text);
+}
+
+bool read(const QString& path, Anchors* anchors, store::Error* err) {
+    *anchors = Anchors{};
+    if (!store::io::exists(path)) return true;
+    QByteArray text;
+    if (!store::readWhole(path, Limit, &text, err)) return false;
+    *anchors = parse(text);
+    return true;
 }
 
 bool save(const QString& path, const Anchors& anchors, store::Error* err) {

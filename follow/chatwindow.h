@@ -84,6 +84,9 @@ Targets resolve(const Anchors& anchors, QPoint fixed1, QPoint fixed2, const Wind
 QByteArray serialize(const Anchors& anchors);
 Anchors parse(const QByteArray& text);
 Anchors load(const QString& path);
+// For a rewrite: false, with err, when the file is there but cannot be read
+// (it must then not be replaced, or the other point's window would be lost).
+bool read(const QString& path, Anchors* anchors, store::Error* err);
 // Replaces the file as a whole (a temporary file renamed over it).
 bool save(const QString& path, const Anchors& anchors, store::Error* err);
 

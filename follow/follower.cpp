@@ -54,7 +54,14 @@ bool Follower::setEnabled(bool on, QString* why) {
 
 QString Follower::remember(int k, QPoint p) {
     const QString path = prog_.store.DataDir + fileName();
-    Anchors anchors = load(path);
+    Anchors anchors;
+    store::Error err;
+    if (!read(path, &anchors, &err)) {
+        // The point itself is kept; only following it waits for the file.
+        qWarning("Replydeck: %s; the chat window of this point is not stored.",
+                 qPrintable(err.text()));
+        return {};
+    }
     const WindowList list = prog_.desk.windowList();
     const int under = windowAt(p, list);
     std::optional<Anchor>& slot = anchors.point[k - 1];
@@ -62,7 +69,6 @@ QString Follower::remember(int k, QPoint p) {
         slot = anchorFor(p, list.windows.at(under));
     else
         slot.reset(); // on the desktop itself: nothing to follow
-    store::Error err;
     if (!save(path, anchors, &err))
         // The point itself is kept; only following it is lost.
         qWarning("Replydeck: %s", qPrintable(err.text()));

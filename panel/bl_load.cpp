@@ -183,7 +183,11 @@ void BlForm::ShuTop() {
         prog.store.ShuTop();
     } catch (const store::Failure& f) {
         prog.fail(f.error.text());
+        return;
     }
+    // What the start put right (an import cut off and undone) is told.
+    for (const QString& notice : std::as_const(prog.store.Notices))
+        prog.tellAgent(notice);
 }
 
 // Top.dat holds the desktop's logical pixels, the units of window positions:

@@ -9,7 +9,8 @@ class QSocketNotifier;
 namespace rd::sys {
 
 // The system's requests to end (SIGTERM at shutdown or from a session
-// manager, SIGHUP when the session goes) turned into a call on the event
+// manager, SIGHUP when the session goes, SIGINT and SIGQUIT from the
+// terminal it was started in) turned into a call on the event
 // loop, so that the program ends through its normal exit and stores what it
 // must. While one lives the signals are caught; afterwards they are as they
 // were.

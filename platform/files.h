@@ -34,11 +34,14 @@ void removeLeftovers(const QString& dir);
 // Creates the folder and every missing parent.
 bool makePath(const QString& dir, FileFailure* err);
 
-// Creates the file with exactly this content: written to an unnamed file in
-// the same folder, flushed, then linked under its own name, so that a kill
-// at any moment leaves nothing behind. Where the file system has no unnamed
-// files, a temporary name and a rename do the same. On failure neither the
-// file nor a temporary one remains.
+// Puts a file with exactly this content under the name, whole or not at
+// all: a new file is written to an unnamed file in the same folder, flushed,
+// then linked under its name; an existing one is replaced by a flushed
+// temporary file renamed over it, which takes the old file's mode. A kill
+// at any moment leaves the old content or the new one. Through a symbolic
+// link its target is written and the link stays. New files are private
+// (0600). Our temporary names that dead processes left beside the file go
+// first. On failure the old file and no temporary one remain.
 bool createFile(const QString& path, const QByteArray& content, FileFailure* err);
 
 // Puts bytes at offset in an existing file: one positioned write, flushed;

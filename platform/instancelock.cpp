@@ -3,12 +3,12 @@
 #include "platform/system.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
-#include <QLockFile>
 
 namespace rd {
 
-InstanceLock::InstanceLock() : InstanceLock(sessionFile()) {}
+InstanceLock::InstanceLock() : InstanceLock(fileIn(sys::dataFolder())) {}
 
 InstanceLock::InstanceLock(const QString& file) : file_(file) {}
 
@@ -16,37 +16,38 @@ InstanceLock::~InstanceLock() = default;
 InstanceLock::InstanceLock(InstanceLock&&) noexcept = default;
 InstanceLock& InstanceLock::operator=(InstanceLock&&) noexcept = default;
 
-QString InstanceLock::sessionFile() {
-    return sys::runtimeFile(QStringLiteral("replydeck-%1.lock").arg(sys::userId()));
+QString InstanceLock::fileIn(const QString& dataDir) {
+    return dataDir + QStringLiteral("replydeck.lock");
 }
 
 bool InstanceLock::previousInstance() {
     if (previous_) return *previous_;
-    auto lock = std::make_unique<QLockFile>(file_);
-    // Staleness is decided by the holder's pid alone, never by the lock's age:
-    // a copy that has run for a week still holds it.
-    lock->setStaleLockTime(0);
-    if (lock->tryLock(0)) {
-        lock_ = std::move(lock);
+    // The first start makes the data folder; the lock comes first.
+    QDir().mkpath(QFileInfo(file_).path());
+    QString why;
+    switch (lock_.take(file_, &why)) {
+    case sys::FileLock::Result::Taken:
         previous_ = false;
-    } else if (lock->error() == QLockFile::LockFailedError) {
+        break;
+    case sys::FileLock::Result::Busy:
         previous_ = true;
-    } else {
-        // An unwritable runtime folder must not keep the agent from working.
+        break;
+    case sys::FileLock::Result::Failed:
+        // A data folder that cannot hold the lock is reported by the start
+        // itself when it cannot hold the phrases either; a read-only one
+        // must not keep the agent from working.
         qWarning("%s",
                  qPrintable(QCoreApplication::translate(
-                                "rd::X11Desktop", "Replydeck: cannot create the lock file in %1.")
-                                .arg(QFileInfo(lock->fileName()).path())));
+                                "rd::X11Desktop", "Replydeck: cannot create the lock file %1: %2")
+                                .arg(QDir::toNativeSeparators(file_), why)));
         previous_ = false;
+        break;
     }
     return *previous_;
 }
 
 bool InstanceLock::heldByLiveCopy(const QString& file) {
-    QLockFile lock(file);
-    qint64 pid = 0;
-    QString host, app;
-    return lock.getLockInfo(&pid, &host, &app) && sys::processAlive(pid);
+    return sys::FileLock::isHeld(file);
 }
 
 } // namespace rd

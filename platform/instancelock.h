@@ -1,40 +1,40 @@
 #pragma once
 
+#include "platform/filelock.h"
+
 #include <QString>
 
-#include <memory>
 #include <optional>
-
-class QLockFile;
 
 namespace rd {
 
-// The one-copy lock: one running copy of the program per user session. The
-// only place that knows how the lock is kept (a lock file in the runtime
-// folder holding the holder's process id).
+// The one-copy lock: one running copy of the program per data folder, from
+// whatever display, session or machine it is started. The only place that
+// knows how the lock is kept: a lock the system holds on a file in the data
+// folder and lets go when the process ends, however it ends.
 class InstanceLock {
 public:
-    // The session's lock, or one at another file (tests).
+    // The lock of the default data folder, or one at another file (tests).
     InstanceLock();
     explicit InstanceLock(const QString& file);
     ~InstanceLock();
     InstanceLock(InstanceLock&&) noexcept;
     InstanceLock& operator=(InstanceLock&&) noexcept;
 
-    // True when another copy runs in this user session. The first call takes
-    // the lock for the life of this object; a crashed holder never blocks.
+    // True when another copy runs on this data folder. The first call takes
+    // the lock for the life of this object.
     bool previousInstance();
 
-    // Whether a live process holds the lock. Only looked at, never taken, so
-    // that a copy starting meanwhile is not turned away.
-    static bool heldByLiveCopy(const QString& file = sessionFile());
+    // Whether some copy holds the lock. Only looked at, never kept, so that
+    // a copy starting meanwhile is not turned away.
+    static bool heldByLiveCopy(const QString& file);
 
-    // The lock file of this user session.
-    static QString sessionFile();
+    // The lock file of a data folder (ending with '/').
+    static QString fileIn(const QString& dataDir);
 
 private:
     QString file_;
-    std::unique_ptr<QLockFile> lock_;
+    sys::FileLock lock_;
     std::optional<bool> previous_;
 };
 

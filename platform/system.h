@@ -19,11 +19,12 @@ QString settingsFolder();
 // ($XDG_CONFIG_HOME/autostart).
 QString autostartFolder();
 
-// The user's runtime folder, where the one-copy lock and the control socket
-// live: $XDG_RUNTIME_DIR when it is a private folder of this user; otherwise
-// a private folder of ours (made 0700, its owner checked), replydeck-<uid>
-// in the temporary folder, or in ~/.cache when another user took that name.
-// Never a folder other users can write to.
+// The user's runtime folder, where the control socket lives: $XDG_RUNTIME_DIR
+// when it is a private folder of this user; otherwise a private folder of
+// ours (made 0700, its owner checked), replydeck-<uid> in the temporary
+// folder, or in ~/.cache when another user took that name. Never a folder
+// other users own or can write to: empty when none can be had (and a file's
+// path in it is empty too).
 QString runtimeFolder();
 QString runtimeFile(const QString& name);
 

@@ -35,11 +35,9 @@ void removeLeftovers(const QString& dir);
 // Creates the folder and every missing parent.
 bool makePath(const QString& dir, Error* err);
 
-// Creates the file with exactly this content: written to an unnamed file in
-// the same folder, flushed, then linked under its own name, so that a kill
-// at any moment leaves nothing behind. Where the file system has no unnamed
-// files, a temporary name and a rename do the same. On failure neither the
-// file nor a temporary one remains.
+// Puts a file with exactly this content under the name, whole or not at
+// all (platform/files.h: createFile): a kill at any moment leaves the old
+// content or the new one; a link stays a link; new files are private.
 bool createFile(const QString& path, const QByteArray& content, Error* err);
 
 // Removes the file; a file that is not there is no failure.

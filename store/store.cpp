@@ -1,8 +1,11 @@
 #include "store/store.h"
 
+#include "platform/privatefolder.h"
 #include "platform/system.h"
+#include "store/change.h"
 #include "store/fileio.h"
 #include "store/gbk.h"
+#include "store/layout.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,15 +20,15 @@
 
 namespace rd::store {
 
-namespace {
+namespace layout {
 
-qint64 slotOffset(int k) {
+qint64 offset(int k) {
     return qint64(k) * SlotStride - 1;
 }
 
 // The whole 200-byte region of a slot: the field's bytes, then blanks, so
 // that no byte of an earlier, longer text survives behind it.
-QByteArray slotRegion(const QString& fieldText) {
+QByteArray region(const QString& fieldText) {
     QByteArray bytes = toGbk(fieldText);
     Q_ASSERT(bytes.size() <= SlotStride);
     bytes.truncate(SlotStride);
@@ -38,10 +41,24 @@ QByteArray slotRegion(const QString& fieldText) {
 // A region cut short by the end of the file reads as blanks from there on,
 // and so does a zero byte: a slot written past the end of a short file
 // leaves zeros in the gap before it. (No GBK character has a zero byte.)
-QString slotText(QByteArray region) {
+QString text(QByteArray region) {
     region.replace('\0', ' ');
     return fromGbk(region).left(FieldLength).leftJustified(FieldLength, QLatin1Char(' '));
 }
+
+// A new phrase file: zeros before slot 1, then each slot's region, the same
+// bytes that writing the slots one by one into an empty file gives.
+QByteArray file(const PhraseTable& table, int count) {
+    QByteArray content(offset(1), '\0');
+    content.reserve(offset(count + 1));
+    for (int k = 1; k <= count; ++k)
+        content += region(table[k]);
+    return content;
+}
+
+} // namespace layout
+
+namespace {
 
 QByteArray le32(std::int32_t v) {
     QByteArray bytes(4, '\0');
@@ -74,16 +91,6 @@ constexpr std::array<MouseVariable, 5> MouseFields{{
     {MouseField::SendMode, &Store::SendMode, 1},
 }};
 
-// A new phrase file: zeros before slot 1, then each slot's region, the same
-// bytes that writing the slots one by one into an empty file gives.
-QByteArray seededFile(const PhraseTable& table, int count) {
-    QByteArray content(slotOffset(1), '\0');
-    content.reserve(slotOffset(count + 1));
-    for (int k = 1; k <= count; ++k)
-        content += slotRegion(table[k]);
-    return content;
-}
-
 void fillDefaults(Store& store, int n) {
     switch (n) {
     case 1:
@@ -106,11 +113,11 @@ bool readSlots(Store& store, int n, int count, bool skipFailures, Error* err) {
     PhraseTable& table = store.table(n);
     for (int k = 1; k <= count; ++k) {
         QByteArray region;
-        if (!file.readAt(slotOffset(k), SlotStride, &region, err)) {
+        if (!file.readAt(layout::offset(k), SlotStride, &region, err)) {
             if (skipFailures) continue;
             return false;
         }
-        table[k] = slotText(region);
+        table[k] = layout::text(region);
     }
     return true;
 }
@@ -237,6 +244,12 @@ void Store::ShuTop() {
     try {
         Error err;
         if (!io::makePath(DataDir, &err)) throw Failure(err);
+        QString why;
+        if (!sys::keepDataFolderPrivate(DataDir, &why))
+            throw Failure(Error{DataDir, why, QStringLiteral("use")});
+        // A change of many slots that a kill cut off is undone first.
+        const QString recovered = recoverChange(DataDir);
+        if (!recovered.isEmpty()) Notices << recovered;
         // A link into a folder that is not there yet is refused before
         // anything at all is written.
         for (const QString& name : {fileName(1), fileName(2), fileName(3), fileName(4), fileName(5),
@@ -249,7 +262,7 @@ void Store::ShuTop() {
             DataFile = DataDir + fileName(n);
             if (!io::exists(DataFile)) {
                 fillDefaults(*this, n);
-                if (!io::createFile(DataFile, seededFile(table(n), SetSlots), &err))
+                if (!io::createFile(DataFile, layout::file(table(n), SetSlots), &err))
                     throw Failure(err);
             }
             if (!readSlots(*this, n, SetSlots, false, &err)) throw Failure(err);
@@ -311,7 +324,7 @@ bool Store::loadBackup(Error* err) {
         seeded[1] = field(QStringLiteral("添加语句-1"));
         seeded[2] = field(QStringLiteral("添加语句-2"));
         seeded[3] = field(QStringLiteral("添加语句-3"));
-        if (!io::createFile(DataFile, seededFile(seeded, LibrarySlots), err)) return false;
+        if (!io::createFile(DataFile, layout::file(seeded, LibrarySlots), err)) return false;
     }
     // A slot that fails to read keeps what it held; a file that cannot be
     // opened at all is reported, never shown as an empty library.
@@ -340,12 +353,44 @@ bool Store::saveSlot(int n, int k, const QString& text, Error* err) {
     }
     t[k] = field(text);
     QByteArray stored;
-    if (!io::writeAt(DataFile, slotOffset(k), slotRegion(t[k]), err, &stored)) {
+    const bool known = n != LibrarySet || BackupRead;
+    if (known && !io::exists(DataFile)) {
+        // The file went while the program ran (a sync client, a user): it is
+        // written whole from the phrases shown, never as this one slot.
+        if (!io::createFile(DataFile, layout::file(t, slotCount(n)), err)) {
+            t[k] = previous;
+            return false;
+        }
+        t[k] = layout::text(layout::region(t[k])); // what the file holds
+        return true;
+    }
+    if (!io::writeAt(DataFile, layout::offset(k), layout::region(t[k]), err, &stored)) {
         // The window must not show as saved what the file does not hold.
         t[k] = previous;
         return false;
     }
-    t[k] = slotText(stored);
+    t[k] = layout::text(stored);
+    return true;
+}
+
+bool Store::writeMousePoint(int point, std::int32_t x, std::int32_t y, Error* err) {
+    Q_ASSERT(point == 1 || point == 2);
+    const MouseField fx = point == 1 ? MouseField::Point1X : MouseField::Point2X;
+    const MouseField fy = point == 1 ? MouseField::Point1Y : MouseField::Point2Y;
+    const qsizetype at = qsizetype(fx) - 1;
+    const qsizetype gap = qsizetype(fy) - qsizetype(fx) - 4;
+    DataFile = DataDir + MouseFile;
+    // The bytes between the fields are kept as they are in the file.
+    QByteArray between(gap, '\0');
+    {
+        io::Reader file;
+        QByteArray old;
+        if (file.open(DataFile, nullptr) && file.readAt(at + 4, gap, &old, nullptr))
+            between.replace(0, old.size(), old);
+    }
+    if (!io::writeAt(DataFile, at, le32(x) + between + le32(y), err)) return false;
+    (point == 1 ? Point1X : Point2X) = x;
+    (point == 1 ? Point1Y : Point2Y) = y;
     return true;
 }
 

@@ -117,9 +117,12 @@ public:
     void s4Xs();
     void s5Xs();
 
-    // Start-up: folder (with missing parents), seeding of missing set files,
+    // Start-up: folder (with missing parents, kept private), the undoing of
+    // a change of many slots that was cut off, seeding of missing set files,
     // loading of sets 1..5, then "Mouse.dat". Throws Failure.
     void ShuTop();
+    // What the start found and put right, one sentence each, for the agent.
+    QStringList Notices;
     // Creates "Mouse.dat" with its defaults when missing and loads it. Throws Failure.
     void loadMouse();
 
@@ -141,14 +144,20 @@ public:
     bool loadBackup(Error* err = nullptr);
 
     // Stores text into slot k of table n by the field rule, writes that slot's
-    // 200-byte region, flushes it and reads it back into the table. On failure
-    // the file and the table keep what they held and err says why.
+    // 200-byte region, flushes it and reads it back into the table. A file
+    // that is gone is written whole from the table. On failure the file and
+    // the table keep what they held and err says why.
     bool saveSlot(int n, int k, const QString& text, Error* err = nullptr);
 
     // Writes one field of "Mouse.dat", flushed. Nothing else in the file
     // changes. On success the matching variable (Point1X .. SendMode) holds
     // the value; on failure it is left alone.
     bool writeMouseField(MouseField field, std::int32_t value, Error* err = nullptr);
+    // Writes target point 1 or 2 of "Mouse.dat", X and Y in one flushed
+    // write (the byte between the two fields carried along as it is), so
+    // that no kill can leave the new X beside the old Y. On success
+    // Point<n>X and Point<n>Y hold the values; on failure they are left alone.
+    bool writeMousePoint(int point, std::int32_t x, std::int32_t y, Error* err = nullptr);
 };
 
 } // namespace rd::store

@@ -46,6 +46,26 @@
         <source>it is a folder</source>
         <translation>它是一个文件夹</translation>
     </message>
+    <message>
+        <source>it cannot be read (%1); the counts are kept in %2 until it can be</source>
+        <translation>无法读取（%1）；在能读取之前，发送次数保存在 %2 中</translation>
+    </message>
+    <message>
+        <source>A change of many phrases was cut off before it ended, and its record cannot be read: %1 Check the phrases; the backups are in %2.</source>
+        <translation>一次涉及多条语句的修改在完成前被中断，且其记录无法读取：%1 请检查语句；备份在 %2 中。</translation>
+    </message>
+    <message>
+        <source>its record is damaged.</source>
+        <translation>其记录已损坏。</translation>
+    </message>
+    <message>
+        <source>A change of many phrases was cut off before it ended and could not be undone: %1 Check the phrases; the backups are in %2.</source>
+        <translation>一次涉及多条语句的修改在完成前被中断，且无法撤销：%1 请检查语句；备份在 %2 中。</translation>
+    </message>
+    <message>
+        <source>A change of many phrases (an import) was cut off before it ended; the phrase files were put back as they were before it, from the backup %1.</source>
+        <translation>一次涉及多条语句的修改（导入）在完成前被中断；已用备份 %1 把语句文件恢复为修改前的样子。</translation>
+    </message>
 </context>
 <context>
     <name>X11Desktop</name>
@@ -140,6 +160,10 @@
     <message>
         <source>the socket %1 cannot be created</source>
         <translation>无法创建套接字 %1</translation>
+    </message>
+    <message>
+        <source>no folder of this user&apos;s own can hold the socket ($XDG_RUNTIME_DIR is not one, and the folders of the temporary and cache folders belong to another user or are open to others)</source>
+        <translation>没有属于本用户自己的文件夹可以存放套接字（$XDG_RUNTIME_DIR 不是，临时文件夹和缓存文件夹中的文件夹属于其他用户或对他人开放）</translation>
     </message>
 </context>
 <context>
@@ -263,10 +287,6 @@
         <translation>Replydeck：键盘映射中没有 %1 键，粘贴未发送。</translation>
     </message>
     <message>
-        <source>Replydeck: cannot create the lock file in %1.</source>
-        <translation>Replydeck：无法在 %1 中创建锁文件。</translation>
-    </message>
-    <message>
         <source>Replydeck: the X server has no XInput 2; the buttons are looked at only every 100 ms, and a quick click into the chat program may be missed.</source>
         <translation>Replydeck：X 服务器没有 XInput 2，只能每 100 毫秒查看一次鼠标按键，快速点击聊天程序时可能会漏掉。</translation>
     </message>
@@ -293,6 +313,10 @@
     <message>
         <source>another program holds it</source>
         <translation>另一个程序已占用它</translation>
+    </message>
+    <message>
+        <source>Replydeck: cannot create the lock file %1: %2</source>
+        <translation>Replydeck：无法创建锁文件 %1：%2</translation>
     </message>
 </context>
 <context>
@@ -457,26 +481,6 @@
         <translation>没有导入任何内容：无法建立备份。%1</translation>
     </message>
     <message>
-        <source>The import stopped: %1</source>
-        <translation>导入中止：%1</translation>
-    </message>
-    <message>
-        <source>No slot was written.</source>
-        <translation>没有写入任何位置。</translation>
-    </message>
-    <message>
-        <source>Written (%1): %2.</source>
-        <translation>已写入（%1）：%2。</translation>
-    </message>
-    <message>
-        <source>Not written (%1): %2.</source>
-        <translation>未写入（%1）：%2。</translation>
-    </message>
-    <message>
-        <source>To undo the import, quit Replydeck and copy the files of %1 back into %2.</source>
-        <translation>要撤销这次导入，请退出 Replydeck，再把 %1 中的文件复制回 %2。</translation>
-    </message>
-    <message>
         <source>Export phrases</source>
         <translation>导出短语</translation>
     </message>
@@ -587,6 +591,22 @@
         <translation>改变了 %1 个位置：%2。原来的文件保存在备份 %3 中</translation>
     </message>
     <message>
+        <source>the finished backup could not be renamed</source>
+        <translation>完成的备份无法重命名</translation>
+    </message>
+    <message>
+        <source>Nothing was imported: %1</source>
+        <translation>未导入任何内容：%1</translation>
+    </message>
+    <message>
+        <source>Some phrase files could not be put back yet; the next start of Replydeck puts them back from the backup %1.</source>
+        <translation>部分语句文件暂时无法恢复；Replydeck 下次启动时会从备份 %1 恢复它们。</translation>
+    </message>
+    <message>
+        <source>The phrase files are as they were before.</source>
+        <translation>语句文件保持原样。</translation>
+    </message>
+    <message>
         <source>%1: read as %2.</source>
         <translation>%1：按 %2 读取。</translation>
     </message>
@@ -633,6 +653,10 @@
     <message>
         <source>Replydeck is busy; its find window opens as soon as it answers.</source>
         <translation>Replydeck 正忙；它一响应，查找窗口就会打开。</translation>
+    </message>
+    <message>
+        <source>The send counts could not be stored in %1: %2</source>
+        <translation>发送次数无法保存到 %1：%2</translation>
     </message>
 </context>
 <context>

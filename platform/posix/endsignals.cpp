@@ -16,8 +16,11 @@ namespace {
 // A signal handler can only reach static storage: the write end of the
 // self-pipe that carries the signal's number into the event loop.
 int pipeEnds[2] = {-1, -1};
-struct sigaction previous[2];
-constexpr int Caught[2] = {SIGTERM, SIGHUP};
+// Ctrl+C and Ctrl+\ in the terminal the program was started from end it
+// the same way as a shutdown: the last counts are stored.
+constexpr int Caught[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+constexpr int CaughtCount = int(sizeof Caught / sizeof Caught[0]);
+struct sigaction previous[CaughtCount];
 
 void onSignal(int signal) {
     const int saved = errno;
@@ -54,13 +57,13 @@ EndRequests::EndRequests(std::function<void(int)> onEnd, QObject* parent)
     sa.sa_handler = onSignal;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
-    for (int i = 0; i < 2; ++i)
+    for (int i = 0; i < CaughtCount; ++i)
         ::sigaction(Caught[i], &sa, &previous[i]);
 }
 
 EndRequests::~EndRequests() {
     if (!notifier_) return;
-    for (int i = 0; i < 2; ++i)
+    for (int i = 0; i < CaughtCount; ++i)
         ::sigaction(Caught[i], &previous[i], nullptr);
     delete notifier_;
     notifier_ = nullptr;

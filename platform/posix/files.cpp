@@ -1,8 +1,11 @@
 #include "platform/files.h"
 
+#include "platform/writetrap.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <atomic>
@@ -123,11 +126,28 @@ int openDataFile(const QString& path, int flags, const QString& action, FileFail
     return fd;
 }
 
+// The file a chain of links ends at, whether it exists or not; a loop is
+// left to the write, which reports it.
+QString linkTarget(const QString& path) {
+    QString at = path;
+    for (int i = 0; i < 40; ++i) {
+        const QFileInfo info(at);
+        if (!info.isSymLink()) return at;
+        at = info.symLinkTarget();
+    }
+    return at;
+}
+
 QByteArray folderOf(const QByteArray& nativePath) {
     const qsizetype slash = nativePath.lastIndexOf('/');
     if (slash < 0) return QByteArrayLiteral(".");
     if (slash == 0) return QByteArrayLiteral("/");
     return nativePath.left(slash);
+}
+
+// The test hook of writetrap.h: dies as kill -9 would, here.
+void maybeKillHere() {
+    if (killAtThisWrite()) ::raise(SIGKILL);
 }
 
 } // namespace
@@ -163,7 +183,7 @@ bool makePath(const QString& dir, FileFailure* err) {
         if (i < native.size() && native.at(i) != '/') continue;
         const QByteArray level = native.left(i);
         if (level.endsWith('/') || isDirectory(level)) continue;
-        if (::mkdir(level.constData(), 0777) == 0) continue;
+        if (::mkdir(level.constData(), 0700) == 0) continue;
         int errnum = errno;
         if (errnum == EEXIST) {
             if (isDirectory(level)) continue; // made by someone else meanwhile
@@ -182,10 +202,11 @@ namespace {
 // name. False when the file system cannot do it (or anything else fails):
 // the named way then runs and reports the real reason.
 bool createUnnamed(const QByteArray& folder, const QByteArray& target, const QByteArray& content) {
-    const int fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    const int fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (fd < 0) return false;
     bool done = writeAllAt(fd, content.constData(), content.size(), 0) && ::fsync(fd) == 0;
     if (done) {
+        maybeKillHere();
         const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
         done = ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, target.constData(),
                         AT_SYMLINK_FOLLOW) == 0;
@@ -194,18 +215,35 @@ bool createUnnamed(const QByteArray& folder, const QByteArray& target, const QBy
     return done;
 }
 
+// Leftovers of our own temporary names ".<base>.<pid>-<n>.tmp" of processes
+// that are gone for certain; of one file's base name, or of every file.
+void removeLeftoversMatching(const QString& dir, const QString& base);
+
 bool createNamed(const QString& path, const QByteArray& folder, const QByteArray& target,
-                 const QByteArray& content, FileFailure* err) {
+                 const QByteArray& content, const struct stat* replaced, FileFailure* err) {
     static std::atomic<unsigned> serial{0};
     const QByteArray base = target.mid(target.lastIndexOf('/') + 1);
-    const QString action = QStringLiteral(QT_TRANSLATE_NOOP("rd::store::Error", "create"));
+    const QString action = replaced
+                               ? QStringLiteral(QT_TRANSLATE_NOOP("rd::store::Error", "write"))
+                               : QStringLiteral(QT_TRANSLATE_NOOP("rd::store::Error", "create"));
+    removeLeftoversMatching(QFile::decodeName(folder), QFile::decodeName(base));
+    if (replaced) {
+        // A file its owner made read-only is not replaced behind its back:
+        // the same answer a write into it gets.
+        const int probe = ::open(target.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (probe < 0) {
+            fail(err, path, action, errno);
+            return false;
+        }
+        ::close(probe);
+    }
 
     QByteArray temp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         temp = folder + "/." + base + '.' + QByteArray::number(::getpid()) + '-' +
                QByteArray::number(serial++) + ".tmp";
-        fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0) {
@@ -218,26 +256,36 @@ bool createNamed(const QString& path, const QByteArray& folder, const QByteArray
         fail(err, path, action, errnum);
         return false;
     };
+    if (replaced) {
+        // The file keeps what its owner gave it: its mode (a file made
+        // readable to others on purpose stays so) and, where we may, its
+        // group.
+        [[maybe_unused]] const int chowned = ::fchown(fd, uid_t(-1), replaced->st_gid);
+        if (::fchmod(fd, replaced->st_mode & 07777) != 0) return abandon(errno);
+    }
     if (!writeAllAt(fd, content.constData(), content.size(), 0) || ::fsync(fd) != 0)
         return abandon(errno);
     const int closed = ::close(fd);
     fd = -1;
     if (closed != 0) return abandon(errno);
+    maybeKillHere();
     if (::rename(temp.constData(), target.constData()) != 0) return abandon(errno);
     return true;
 }
 
 } // namespace
 
-void removeLeftovers(const QString& dir) {
-    static const QRegularExpression leftover(QStringLiteral("^\\..+\\.(\\d+)-\\d+\\.tmp$"));
+namespace {
+
+void removeLeftoversMatching(const QString& dir, const QString& base) {
+    static const QRegularExpression leftover(QStringLiteral("^\\.(.+)\\.(\\d+)-\\d+\\.tmp$"));
     const QStringList names =
         QDir(dir).entryList({QStringLiteral(".*.tmp")}, QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& name : names) {
         const QRegularExpressionMatch m = leftover.match(name);
-        if (!m.hasMatch()) continue;
+        if (!m.hasMatch() || (!base.isEmpty() && m.captured(1) != base)) continue;
         bool ok = false;
-        const qint64 pid = m.captured(1).toLongLong(&ok);
+        const qint64 pid = m.captured(2).toLongLong(&ok);
         if (!ok || pid <= 0 || pid == ::getpid() || pid > INT_MAX) continue;
         // Only a process that is gone for certain: a live one may be writing.
         if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;
@@ -245,10 +293,22 @@ void removeLeftovers(const QString& dir) {
     }
 }
 
+} // namespace
+
+void removeLeftovers(const QString& dir) {
+    removeLeftoversMatching(dir, QString());
+}
+
 bool createFile(const QString& path, const QByteArray& content, FileFailure* err) {
-    const QByteArray target = QFile::encodeName(path);
+    // Through a symbolic link its target is written: the link stays a link.
+    const QByteArray target = QFile::encodeName(linkTarget(path));
     const QByteArray folder = folderOf(target);
-    if (!createUnnamed(folder, target, content) && !createNamed(path, folder, target, content, err))
+    struct stat st;
+    const bool replacing = ::stat(target.constData(), &st) == 0 && S_ISREG(st.st_mode);
+    // A new file goes in unnamed and cannot be seen half written; one that
+    // replaces another is renamed over it, keeping its mode.
+    if (!(!replacing && createUnnamed(folder, target, content)) &&
+        !createNamed(path, folder, target, content, replacing ? &st : nullptr, err))
         return false;
     syncFolder(folder);
     return true;
@@ -283,6 +343,7 @@ bool writeInPlace(const QString& path, qint64 offset, const QByteArray& bytes, F
         fail(err, path, what, errnum);
         return false;
     };
+    maybeKillHere();
     if (!writeAllAt(fd, bytes.constData(), bytes.size(), offset) || ::fsync(fd) != 0)
         return putBack(errno, action);
     if (readBack && !readAllAt(fd, offset, bytes.size(), readBack))
@@ -310,6 +371,7 @@ bool FileReader::readAt(qint64 offset, qsizetype length, QByteArray* out, FileFa
 }
 
 bool removeFile(const QString& path, FileFailure* err) {
+    maybeKillHere();
     // A path through a plain file (ENOTDIR) holds no file either.
     if (::unlink(QFile::encodeName(path).constData()) == 0 || errno == ENOENT || errno == ENOTDIR)
         return true;

@@ -1,6 +1,7 @@
 #include "platform/privatefolder.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 
 #include <cerrno>
@@ -32,6 +33,31 @@ bool privateFolder(const QString& path, bool create, QString* why) {
     if (!fault) return true;
     if (why) *why = QCoreApplication::translate("rd::sys", fault);
     return false;
+}
+
+bool keepDataFolderPrivate(const QString& dir, QString* why) {
+    QByteArray native = QFile::encodeName(dir);
+    while (native.size() > 1 && native.endsWith('/'))
+        native.chop(1);
+    struct stat st {};
+    if (::stat(native.constData(), &st) != 0) return true; // the start reports it
+    if (st.st_uid != ::getuid() && st.st_uid != 0) {
+        if (why) *why = QCoreApplication::translate("rd::sys", "it belongs to another user");
+        return false;
+    }
+    struct stat own {};
+    const bool linked = ::lstat(native.constData(), &own) == 0 && S_ISLNK(own.st_mode);
+    if (!linked && S_ISDIR(st.st_mode) && (st.st_mode & 077) != 0 && st.st_uid == ::getuid())
+        ::chmod(native.constData(), st.st_mode & 0700);
+    const QStringList names = QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        const QByteArray file = native + '/' + QFile::encodeName(name);
+        struct stat f {};
+        if (::lstat(file.constData(), &f) != 0 || !S_ISREG(f.st_mode)) continue;
+        if ((f.st_mode & 077) != 0 && f.st_uid == ::getuid())
+            ::chmod(file.constData(), f.st_mode & 07700);
+    }
+    return true;
 }
 
 } // namespace rd::sys

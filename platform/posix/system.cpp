@@ -65,12 +65,14 @@ QString runtimeFolder() {
     QDir().mkpath(cache);
     const QString inHome = cache + QStringLiteral("/replydeck-run-") + uid;
     if (privateFolder(inHome, true)) return inHome;
-    // Nothing private to be had: using the files fails and says where.
-    return inTemp;
+    // Nothing private to be had: never a folder another user owns or can
+    // write, where a planted socket would take this user's requests.
+    return QString();
 }
 
 QString runtimeFile(const QString& name) {
-    return QDir(runtimeFolder()).filePath(name);
+    const QString folder = runtimeFolder();
+    return folder.isEmpty() ? QString() : QDir(folder).filePath(name);
 }
 
 bool loginStartInList() {

@@ -1,15 +1,20 @@
 // The file layer on Windows: the same promises as the POSIX one (nothing
 // half written, every write flushed, the system's reason for every failure),
-// made with a flushed temporary file moved into place with
-// MOVEFILE_WRITE_THROUGH, and positioned writes flushed with FlushFileBuffers.
+// made with a flushed temporary file moved over the old one with
+// MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH, and positioned writes flushed with
+// FlushFileBuffers.
 #include "platform/files.h"
 
+#include "platform/privatefolder.h"
+
 #include "platform/system.h"
+#include "platform/writetrap.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QThread>
 
 #include <atomic>
 
@@ -143,6 +148,44 @@ HANDLE openDataFile(const QString& path, DWORD access, const QString& action, Fi
     return h;
 }
 
+// The test hook of writetrap.h: dies as a forced end would, here.
+void maybeKillHere() {
+    if (killAtThisWrite()) TerminateProcess(GetCurrentProcess(), 9);
+}
+
+// The file a chain of links ends at, whether it exists or not.
+QString linkTarget(const QString& path) {
+    QString at = path;
+    for (int i = 0; i < 40; ++i) {
+        const QFileInfo info(at);
+        if (!info.isSymLink()) return at;
+        at = info.symLinkTarget();
+    }
+    return at;
+}
+
+// A virus scanner, the search indexer or a sync client may hold a file open
+// for a moment without sharing it; such a refusal is tried again for about
+// two seconds before it counts.
+bool momentary(DWORD code) {
+    return code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION ||
+           code == ERROR_ACCESS_DENIED;
+}
+
+bool moveIntoPlace(const std::wstring& from, const std::wstring& to) {
+    for (int attempt = 0;; ++attempt) {
+        if (MoveFileExW(from.c_str(), to.c_str(),
+                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return true;
+        const DWORD code = GetLastError();
+        if (attempt >= 20 || !momentary(code)) {
+            SetLastError(code);
+            return false;
+        }
+        QThread::msleep(100);
+    }
+}
+
 } // namespace
 
 bool exists(const QString& path) {
@@ -222,7 +265,9 @@ void removeLeftovers(const QString& dir) {
 bool createFile(const QString& path, const QByteArray& content, FileFailure* err) {
     static std::atomic<unsigned> serial{0};
     const QString action = QStringLiteral(QT_TRANSLATE_NOOP("rd::store::Error", "create"));
-    const QFileInfo target(path);
+    // Through a symbolic link its target is written: the link stays a link.
+    const QString where = linkTarget(path);
+    const QFileInfo target(where);
     QuietErrors quiet;
     QString temp;
     Handle h;
@@ -247,11 +292,10 @@ bool createFile(const QString& path, const QByteArray& content, FileFailure* err
     if (!writeAllAt(h.get(), content.constData(), content.size(), 0) || !FlushFileBuffers(h.get()))
         return abandon(GetLastError());
     if (!h.close()) return abandon(GetLastError());
-    // Without MOVEFILE_REPLACE_EXISTING: like linking a new name, it never
-    // replaces a file that appeared meanwhile. WRITE_THROUGH returns once the
-    // new name is on the disk.
-    if (!MoveFileExW(native(temp).c_str(), native(path).c_str(), MOVEFILE_WRITE_THROUGH))
-        return abandon(GetLastError());
+    maybeKillHere();
+    // Replaces the file that is there in one step; WRITE_THROUGH returns
+    // once the new name is on the disk.
+    if (!moveIntoPlace(native(temp), native(where))) return abandon(GetLastError());
     return true;
 }
 
@@ -280,6 +324,7 @@ bool writeInPlace(const QString& path, qint64 offset, const QByteArray& bytes, F
         fail(err, path, what, code);
         return false;
     };
+    maybeKillHere();
     if (!writeAllAt(h.get(), bytes.constData(), bytes.size(), offset) || !FlushFileBuffers(h.get()))
         return putBack(GetLastError(), action);
     if (readBack && !readAllAt(h.get(), offset, bytes.size(), readBack))
@@ -289,12 +334,19 @@ bool writeInPlace(const QString& path, qint64 offset, const QByteArray& bytes, F
 }
 
 bool removeFile(const QString& path, FileFailure* err) {
+    maybeKillHere();
     QuietErrors quiet;
     if (DeleteFileW(native(path).c_str())) return true;
     const DWORD code = GetLastError();
     if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return true;
     fail(err, path, QStringLiteral(QT_TRANSLATE_NOOP("rd::store::Error", "remove")), code);
     return false;
+}
+
+// The profile's folders (%APPDATA%) admit only their user; a data folder
+// elsewhere (d:\Replydeck\) keeps the access list its owner gave it.
+bool keepDataFolderPrivate(const QString&, QString*) {
+    return true;
 }
 
 // The reader keeps its handle in the int of the shared header: Windows

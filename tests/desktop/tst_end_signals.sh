@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The real program ended by the system rather than its exit button: SIGTERM
-# (a shutdown), SIGHUP (the session goes) and a lost X connection (a logout)
+# (a shutdown), SIGHUP (the session goes), SIGINT and SIGQUIT (Ctrl+C and
+# Ctrl+\ in its terminal) and a lost X connection (a logout)
 # store a count made a moment before, which would otherwise wait a second.
 . "$(dirname "$0")/lib.sh"
 rd_own_display 1280x960
@@ -10,7 +11,7 @@ data="$XDG_DATA_HOME/Replydeck"
 # Automatic sends to two harmless points: their count waits for the send to end.
 rd_write_mouse "$data" 5 5 6 6 2
 
-for how in TERM HUP; do
+for how in TERM HUP INT QUIT; do
   rm -f "$data/Counts.txt"
   rd_start_panel "$how"
   rd_press_row 2
@@ -35,4 +36,4 @@ for _ in $(seq 100); do kill -0 "$APP" 2>/dev/null || break; sleep 0.05; done
 kill -0 "$APP" 2>/dev/null && rd_fail "the program runs on without its X server"
 grep -q $'^1\t你好！$' "$data/Counts.txt" 2>/dev/null ||
   rd_fail "lost X connection: the count was not stored ($(cat "$data/Counts.txt" 2>&1))"
-echo "PASS: counts stored on SIGTERM, SIGHUP and a lost X connection"
+echo "PASS: counts stored on SIGTERM, SIGHUP, SIGINT, SIGQUIT and a lost X connection"

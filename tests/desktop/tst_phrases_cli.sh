@@ -37,16 +37,19 @@ expected=$(printf '%s' '改好了, "新" 的' | iconv -f UTF-8 -t GBK | od -An -
 stored=$(dd if="$data/Data3.dat" bs=1 skip=$((7 * 200 - 1)) count=200 status=none | od -An -tx1 -v | tr -d ' \n')
 rd_assert_eq "$expected" "${stored:0:${#expected}}" "GBK bytes of set 3 slot 7"
 
-# A copy that runs (its one-copy lock held by a live process) shows the new
-# phrases only after a restart, and the command says so.
-printf '%s\nreplydeck\n%s\n' $$ "$(hostname)" >"$XDG_RUNTIME_DIR/replydeck-$(id -u).lock"
+# A copy that runs (the data folder's one-copy lock held by a live process)
+# shows the new phrases only after a restart, and the command says so.
+rd_start "$RD_TMP/holder.out" "$(rd_bin x11probe)" lock
+holder=$RD_LAST_PID
+rd_expect_line "$RD_TMP/holder.out" '^PREVIOUS 0$' "the stand-in copy takes the lock"
 printf 'set,slot,text\n2,2,又改了\n' >"$RD_TMP/one.csv"
 status=0
 run --import "$RD_TMP/one.csv" >"$RD_TMP/out" 2>"$RD_TMP/err" || status=$?
 rd_assert_eq 0 "$status" "exit status with a running copy"
 grep -q "^Replydeck is running: its rows show the new phrases after it is started again" \
   "$RD_TMP/out" || rd_fail "no word about the running copy: $(cat "$RD_TMP/out")"
-rm "$XDG_RUNTIME_DIR/replydeck-$(id -u).lock"
+kill "$holder"
+wait "$holder" 2>/dev/null || true
 after=$(md5sum "$data"/Data*.dat | sed 's|  .*/| |')
 
 # Errors: every one on its own line with the file and the line; nothing written.

@@ -1,4 +1,4 @@
-// SIGTERM and SIGHUP come to the program as a call on its event loop, so
+// SIGTERM, SIGHUP, SIGINT and SIGQUIT come to the program as a call on its event loop, so
 // that it ends through its normal exit; afterwards they are as they were.
 #include "platform/endsignals.h"
 
@@ -18,6 +18,8 @@ void TestEndSignals::signalsComeThroughTheEventLoop_data() {
     QTest::addColumn<int>("signal");
     QTest::newRow("SIGTERM") << int(SIGTERM);
     QTest::newRow("SIGHUP") << int(SIGHUP);
+    QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::newRow("SIGQUIT") << int(SIGQUIT);
 }
 
 void TestEndSignals::signalsComeThroughTheEventLoop() {

@@ -4,6 +4,7 @@
 #include "exchange/cli.h"
 #include "exchange/csv.h"
 #include "exchange/exchange.h"
+#include "store/change.h"
 #include "store/store.h"
 #include "support/testsupport.h"
 
@@ -130,7 +131,7 @@ private slots:
     void unstorableCharacters();
     void errorsWriteNothing();
     void emptyTextEmptiesSlot();
-    void failingWriteStopsAndBackupRestores();
+    void failingWriteChangesNothing();
     void keepsTenNewestBackups();
     void backupsPrunedByTimeMade();
     void reportListsFirstHundredProblems_data();
@@ -640,11 +641,14 @@ void TestExchange::emptyTextEmptiesSlot() {
     QCOMPARE(readFile(dir.file("Data1.dat")).mid(2 * 200 - 1, 200), QByteArray(200, ' '));
 }
 
-void TestExchange::failingWriteStopsAndBackupRestores() {
+void TestExchange::failingWriteChangesNothing() {
     TempDataDir dir;
     Store s(dir.path());
     seed(s);
     const auto before = dataFiles(dir.path());
+    const QString set2slot3 = s.PhraseSet2[3];
+    // Data2.dat comes first and is replaced; Data4.dat cannot be: nothing of
+    // the import may stay.
     const QByteArray file = Header + "2,3,第一\r\n4,1,第二\r\n4,2,第三\r\n6,1,第四\r\n";
     QVERIFY(QFile::setPermissions(dir.file("Data4.dat"), QFile::ReadOwner));
 
@@ -657,30 +661,16 @@ void TestExchange::failingWriteStopsAndBackupRestores() {
     QFile::setPermissions(dir.file("Data4.dat"), QFile::ReadOwner | QFile::WriteOwner);
     QCOMPARE(status, 1);
     const QString said = lines.join('\n');
-    QVERIFY2(said.contains("The import stopped: Replydeck cannot write \"" + dir.file("Data4.dat") +
-                           "\""),
+    QVERIFY2(said.contains("Nothing was imported: Replydeck cannot write \"" +
+                           dir.file("Data4.dat") + "\""),
              qPrintable(said));
-    QVERIFY2(said.contains("Written (1): set 2 slot 3."), qPrintable(said));
-    QVERIFY2(said.contains("Not written (3): set 4 slots 1-2; backup library slot 1."),
-             qPrintable(said));
-    // What was written is in the file and the table, nothing after it.
-    QCOMPARE(slotText(dir.path(), 2, 3), QStringLiteral("第一"));
-    QCOMPARE(readFile(dir.file("Data4.dat")), before["Data4.dat"]);
-    QCOMPARE(readFile(dir.file("Data6.dat")), before["Data6.dat"]);
-    QCOMPARE(rd::store::shown(s.PhraseSet4[1]), QString());
-
-    // The restore the message describes: the backup's files copied back.
-    const QStringList backups =
-        QDir(dir.file("backups")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    QCOMPARE(backups.size(), 1);
-    const QString backup = dir.file("backups/" + backups[0] + "/");
-    QVERIFY2(said.contains("copy the files of " + backup + " back into " + dir.path()),
-             qPrintable(said));
-    for (const QString& name : QDir(backup).entryList(QDir::Files)) {
-        QFile::remove(dir.file(name));
-        QVERIFY(QFile::copy(backup + name, dir.file(name)));
-    }
+    QVERIFY2(said.contains("The phrase files are as they were before."), qPrintable(said));
     QCOMPARE(dataFiles(dir.path()), before);
+    QCOMPARE(s.PhraseSet2[3], set2slot3);
+    QCOMPARE(rd::store::shown(s.PhraseSet4[1]), QString());
+    QVERIFY(!QFileInfo::exists(dir.file(rd::store::ChangeMarker)));
+    // The backup was made before anything was written.
+    QCOMPARE(QDir(dir.file("backups")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
 }
 
 void TestExchange::keepsTenNewestBackups() {

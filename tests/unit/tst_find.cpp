@@ -6,6 +6,7 @@
 #include "find/finder.h"
 #include "find/findform.h"
 #include "find/search.h"
+#include "platform/writetrap.h"
 #include "integration/tray.h"
 #include "library/blb.h"
 #include "panel/bl.h"
@@ -20,6 +21,9 @@
 #include <QSystemTrayIcon>
 #include <QtTest>
 
+#include <csignal>
+
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -561,19 +565,94 @@ private slots:
             c.load();
             for (int i = 0; i < 50; ++i)
                 c.add(QStringLiteral("谢谢！"));
-            // The process dies with the new file written and flushed, not renamed.
-            c.save(nullptr, [] { _exit(0); });
+            // The process is killed with the new file written and flushed,
+            // not renamed.
+            sys::setKillAtWrite(1);
+            c.save();
             _exit(3);
         }
         int status = 0;
         QCOMPARE(waitpid(child, &status, 0), child);
-        QVERIFY(WIFEXITED(status));
-        QCOMPARE(WEXITSTATUS(status), 0);
+        QVERIFY(WIFSIGNALED(status));
+        QCOMPARE(WTERMSIG(status), SIGKILL);
         QCOMPARE(test::readFile(path), before);
         find::Counts back(path);
         QVERIFY(back.load());
         QCOMPARE(back.count(QStringLiteral("你好！")), 1);
         QCOMPARE(back.count(QStringLiteral("谢谢！")), 0);
+        // The dead writer's temporary file goes with the next write.
+        QCOMPARE(QDir(dir.path()).entryList({QStringLiteral(".Counts.txt.*")},
+                                            QDir::Files | QDir::Hidden).size(),
+                 1);
+        back.add(QStringLiteral("谢谢！"));
+        QVERIFY(back.save());
+        QVERIFY(QDir(dir.path())
+                    .entryList({QStringLiteral(".Counts.txt.*")}, QDir::Files | QDir::Hidden)
+                    .isEmpty());
+    }
+
+    // A counts file out of reach at start (a link into a synced folder not
+    // mounted yet, something else under its name for a moment) is never
+    // replaced by this run's counts: they wait beside it and are added to it
+    // once it can be read.
+    void unreadableCountsAreNeverReplaced_data() {
+        QTest::addColumn<QString>("obstacle");
+        QTest::newRow("link to a folder not mounted yet") << QStringLiteral("link");
+        QTest::newRow("a folder in its place") << QStringLiteral("folder");
+        QTest::newRow("a pipe in its place") << QStringLiteral("fifo");
+    }
+
+    void unreadableCountsAreNeverReplaced() {
+        QFETCH(QString, obstacle);
+        test::TempDataDir dir;
+        const QString path = dir.file(QStringLiteral("Counts.txt"));
+        const QString mount = dir.file(QStringLiteral("sync"));
+        const QByteArray stored = "Replydeck counts 1\n7\t谢谢！\n";
+        QString real = path;
+        if (obstacle == QLatin1String("link")) {
+            QVERIFY(QFile::link(mount + QStringLiteral("/Counts.txt"), path));
+            real = mount + QStringLiteral("/Counts.txt");
+        } else if (obstacle == QLatin1String("folder")) {
+            QVERIFY(QDir().mkdir(path));
+        } else {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        }
+
+        find::Counts c(path);
+        QVERIFY(!c.load());
+        QVERIFY(c.unread());
+        c.add(QStringLiteral("你好！"));
+        c.add(QStringLiteral("你好！"));
+        QString why;
+        QVERIFY(!c.save(&why));
+        QVERIFY2(why.contains(c.keptPath()), qPrintable(why));
+        QVERIFY(QFileInfo::exists(c.keptPath()));
+
+        // A new run meanwhile still counts what the first kept aside.
+        {
+            find::Counts next(path);
+            QVERIFY(!next.load());
+            QCOMPARE(next.count(QStringLiteral("你好！")), 2);
+        }
+
+        // The real file comes back.
+        if (obstacle == QLatin1String("link")) {
+            QVERIFY(QDir().mkdir(mount));
+        } else if (obstacle == QLatin1String("folder")) {
+            QVERIFY(QDir().rmdir(path));
+        } else {
+            QVERIFY(QFile::remove(path));
+        }
+        QVERIFY(test::writeFile(real, stored));
+        c.add(QStringLiteral("你好！"));
+        QVERIFY(c.save());
+        QVERIFY(!c.unread());
+        QVERIFY(!QFileInfo::exists(c.keptPath()));
+        if (obstacle == QLatin1String("link")) QVERIFY(QFileInfo(path).isSymLink());
+        find::Counts back(path);
+        QVERIFY(back.load());
+        QCOMPARE(back.count(QStringLiteral("谢谢！")), 7);
+        QCOMPARE(back.count(QStringLiteral("你好！")), 3);
     }
 
     void countsBelongToTheText() {

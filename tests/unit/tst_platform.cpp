@@ -14,7 +14,9 @@
 #include <memory>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/mman.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using rd::FakeDesktop;
@@ -34,6 +36,9 @@ private slots:
     void pressRecorderAnswers();
 
     void lockIsHeldForTheObjectsLifetime();
+    void lockFileLeftByAKilledCopyBlocksNothing_data();
+    void lockFileLeftByAKilledCopyBlocksNothing();
+    void lockEndsWithAKilledHolder();
     void desktopWithoutDisplayDegradesQuietly();
     void desktopClipboardIsTheSystemClipboard();
     void seededRandomStaysBelowOne();
@@ -219,27 +224,79 @@ void TestPlatform::fakeClearKeepsTheDesktopState() {
 }
 
 void TestPlatform::lockIsHeldForTheObjectsLifetime() {
-    QTemporaryDir runtime; // 0700, as Qt insists for a runtime folder
-    QVERIFY(runtime.isValid());
-    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
-    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
-    auto restore = qScopeGuard([&] { qputenv("XDG_RUNTIME_DIR", saved); });
+    QTemporaryDir data;
+    QVERIFY(data.isValid());
+    const QString file = InstanceLock::fileIn(data.path() + QLatin1Char('/'));
+    QVERIFY(file.startsWith(data.path() + QLatin1Char('/')));
 
-    QVERIFY(!InstanceLock::heldByLiveCopy());
-    auto first = std::make_unique<InstanceLock>();
+    QVERIFY(!InstanceLock::heldByLiveCopy(file));
+    auto first = std::make_unique<InstanceLock>(file);
     QVERIFY(!first->previousInstance());
     QVERIFY(!first->previousInstance()); // asking again is not a second copy
-    QVERIFY(InstanceLock::heldByLiveCopy());
+    QVERIFY(InstanceLock::heldByLiveCopy(file));
     {
-        InstanceLock second;
+        InstanceLock second(file);
         QVERIFY(second.previousInstance());
     }
-    QVERIFY(InstanceLock::heldByLiveCopy()); // the second copy took nothing
-    QVERIFY(!QDir(runtime.path()).entryList({"replydeck-*.lock"}, QDir::Files).isEmpty());
+    QVERIFY(InstanceLock::heldByLiveCopy(file)); // the second copy took nothing
     first.reset();
-    QVERIFY(!InstanceLock::heldByLiveCopy());
-    InstanceLock third;
+    QVERIFY(!InstanceLock::heldByLiveCopy(file));
+    InstanceLock third(file);
     QVERIFY(!third.previousInstance());
+}
+
+// What a killed copy leaves in the file (its process id, which the next
+// start may well get again) is no lock: only a held lock is.
+void TestPlatform::lockFileLeftByAKilledCopyBlocksNothing_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("this process's id") << QByteArray::number(QCoreApplication::applicationPid());
+    QTest::newRow("an old lock file's lines")
+        << QByteArray::number(QCoreApplication::applicationPid()) + "\nreplydeck\nhost\n";
+}
+
+void TestPlatform::lockFileLeftByAKilledCopyBlocksNothing() {
+    QFETCH(QByteArray, content);
+    QTemporaryDir data;
+    const QString file = InstanceLock::fileIn(data.path() + QLatin1Char('/'));
+    QFile planted(file);
+    QVERIFY(planted.open(QIODevice::WriteOnly));
+    planted.write(content);
+    planted.close();
+    QVERIFY(!InstanceLock::heldByLiveCopy(file));
+    InstanceLock lock(file);
+    QVERIFY(!lock.previousInstance());
+    QVERIFY(InstanceLock::heldByLiveCopy(file));
+}
+
+// A lock held by another process ends with it, however it ends.
+void TestPlatform::lockEndsWithAKilledHolder() {
+    QTemporaryDir data;
+    const QString file = InstanceLock::fileIn(data.path() + QLatin1Char('/'));
+    int ready[2];
+    QCOMPARE(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        InstanceLock held(file);
+        const char c = held.previousInstance() ? 'n' : 'y';
+        [[maybe_unused]] const ssize_t n = ::write(ready[1], &c, 1);
+        for (;;)
+            ::pause();
+    }
+    ::close(ready[1]);
+    char c = 0;
+    QCOMPARE(::read(ready[0], &c, 1), ssize_t(1));
+    ::close(ready[0]);
+    QCOMPARE(c, 'y');
+    QVERIFY(InstanceLock::heldByLiveCopy(file));
+    InstanceLock mine(file);
+    QVERIFY(mine.previousInstance());
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    QVERIFY(!InstanceLock::heldByLiveCopy(file));
+    InstanceLock next(file);
+    QVERIFY(!next.previousInstance());
 }
 
 // The desktop's tests run on the offscreen platform (see ctest's

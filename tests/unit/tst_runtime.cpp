@@ -1,6 +1,5 @@
-// The runtime folder of the one-copy lock and the control socket is never
-// one that other users can write to.
-#include "platform/instancelock.h"
+// The runtime folder of the control socket is never one that other users
+// own or can write to.
 #include "platform/system.h"
 
 #include <QDir>
@@ -44,7 +43,7 @@ private slots:
 void TestRuntime::neverAShared_data() {
     QTest::addColumn<QString>("runtime");  // XDG_RUNTIME_DIR: "" unset, "open" 0755, "own" 0700
     QTest::addColumn<QString>("taken");    // what stands at replydeck-<uid> in the temporary folder
-    QTest::addColumn<QString>("expected"); // "runtime", "temp", "home"
+    QTest::addColumn<QString>("expected"); // "runtime", "temp", "home", "none"
     QTest::newRow("session folder") << "own"
                                     << ""
                                     << "runtime";
@@ -69,13 +68,18 @@ void TestRuntime::neverAShared_data() {
     QTest::newRow("another user's") << ""
                                     << "other"
                                     << "home";
+    // With no cache folder to be had either, nothing: never the other user's.
+    QTest::newRow("another user's, open to others, no cache folder") << ""
+                                                                     << "other, no cache"
+                                                                     << "none";
 }
 
 void TestRuntime::neverAShared() {
     QFETCH(QString, runtime);
     QFETCH(QString, taken);
     QFETCH(QString, expected);
-    if (taken == "other" && ::geteuid() != 0) QSKIP("making another user's folder needs root");
+    if (taken.startsWith("other") && ::geteuid() != 0)
+        QSKIP("making another user's folder needs root");
     QTemporaryDir tmp, home, session;
     const QString sessionDir = session.path() + "/run";
     QVERIFY(QDir().mkdir(sessionDir));
@@ -87,10 +91,15 @@ void TestRuntime::neverAShared() {
                      runtime.isEmpty() ? QByteArray() : QFile::encodeName(sessionDir));
     const QString inTemp = tmp.path() + QStringLiteral("/replydeck-%1").arg(::getuid());
     const QByteArray native = QFile::encodeName(inTemp);
-    if (taken == "own" || taken == "open" || taken == "other") {
+    if (taken == "own" || taken == "open" || taken.startsWith("other")) {
         QCOMPARE(::mkdir(native.constData(), 0700), 0);
         if (taken == "open") QCOMPARE(::chmod(native.constData(), 0777), 0);
-        if (taken == "other") QCOMPARE(::chown(native.constData(), 65534, 65534), 0);
+        if (taken.startsWith("other")) QCOMPARE(::chown(native.constData(), 65534, 65534), 0);
+        if (taken == "other, no cache") {
+            QCOMPARE(::chmod(native.constData(), 0777), 0);
+            QFile cache(home.path() + "/.cache"); // a file where the folder belongs
+            QVERIFY(cache.open(QIODevice::WriteOnly));
+        }
     } else if (taken == "link") {
         QVERIFY(QDir().mkdir(tmp.path() + "/elsewhere"));
         QCOMPARE(
@@ -102,6 +111,11 @@ void TestRuntime::neverAShared() {
     }
 
     const QString folder = rd::sys::runtimeFolder();
+    if (expected == "none") {
+        QCOMPARE(folder, QString());
+        QCOMPARE(rd::sys::runtimeFile("replydeck.sock"), QString());
+        return;
+    }
     const QString want =
         expected == "runtime" ? sessionDir
         : expected == "temp"
@@ -113,7 +127,6 @@ void TestRuntime::neverAShared() {
     QVERIFY(S_ISDIR(st.st_mode));
     QCOMPARE(st.st_uid, ::getuid());
     QCOMPARE(st.st_mode & 077, 0u);
-    QVERIFY(rd::InstanceLock::sessionFile().startsWith(folder + '/'));
 }
 
 QTEST_GUILESS_MAIN(TestRuntime)

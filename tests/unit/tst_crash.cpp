@@ -1,0 +1,166 @@
+// Every change of the data files is all or nothing: a child process does the
+// change and is killed (as kill -9 does) at its first durable write, then at
+// its second, and so on until it gets through. After each kill every file is
+// wholly old or wholly new, and the next start leaves all of them old or all
+// of them new, and says so when it had to undo something.
+#include "exchange/exchange.h"
+#include "platform/writetrap.h"
+#include "store/change.h"
+#include "store/store.h"
+#include "support/testsupport.h"
+
+#include <QDir>
+#include <QtTest>
+
+#include <csignal>
+#include <map>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace rd;
+
+namespace {
+
+const QStringList DataFiles = {"Data1.dat", "Data2.dat", "Data3.dat", "Data4.dat",
+                               "Data5.dat", "Data6.dat", "Mouse.dat"};
+
+using Snapshot = std::map<QString, QByteArray>;
+
+Snapshot snapshot(const QString& dir) {
+    Snapshot s;
+    for (const QString& f : DataFiles)
+        s[f] = test::readFile(dir + f);
+    return s;
+}
+
+void seed(const QString& dir) {
+    store::Store s(dir);
+    s.ShuTop();
+    QVERIFY(s.loadBackup());
+}
+
+// The change under test, on a started store.
+void change(const QString& action, store::Store& s) {
+    if (action == QLatin1String("import")) {
+        const exchange::Plan plan = exchange::planImport(
+            s, QByteArrayLiteral("set,slot,text\n1,2,新的第一句\n1,30,又一句\n3,7,第三组的\n"
+                                 "6,1,库里的新句子\n6,100,最后一行\n"));
+        QVERIFY(plan.ok());
+        QCOMPARE(plan.changes.size(), std::size_t(5));
+        exchange::applyImport(s, plan, QDateTime(QDate(2026, 12, 1), QTime(9, 30)));
+    } else if (action == QLatin1String("calibration")) {
+        QVERIFY(s.writeMousePoint(2, 1234, -567));
+    }
+}
+
+enum class State { Old, New, Mixed };
+
+State stateOf(const Snapshot& now, const Snapshot& before, const Snapshot& after, QString* torn) {
+    bool allOld = true, allNew = true;
+    for (const QString& f : DataFiles) {
+        const QByteArray& bytes = now.at(f);
+        if (bytes != before.at(f)) allOld = false;
+        if (bytes != after.at(f)) allNew = false;
+        if (bytes != before.at(f) && bytes != after.at(f)) *torn += f + QLatin1Char(' ');
+    }
+    return allOld ? State::Old : allNew ? State::New : State::Mixed;
+}
+
+} // namespace
+
+class TestCrash : public QObject {
+    Q_OBJECT
+private slots:
+    void killedAtEachWrite_data();
+    void killedAtEachWrite();
+};
+
+void TestCrash::killedAtEachWrite_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("leastWrites"); // durable writes the change makes at least
+    QTest::newRow("import into three phrase files") << QStringLiteral("import") << 5;
+    QTest::newRow("calibration of a target point") << QStringLiteral("calibration") << 1;
+}
+
+void TestCrash::killedAtEachWrite() {
+    QFETCH(QString, action);
+    QFETCH(int, leastWrites);
+
+    test::TempDataDir reference;
+    seed(reference.path());
+    const Snapshot before = snapshot(reference.path());
+    {
+        store::Store s(reference.path());
+        s.ShuTop();
+        QVERIFY(s.loadBackup());
+        change(action, s);
+    }
+    const Snapshot after = snapshot(reference.path());
+    QVERIFY(before != after);
+
+    int undone = 0;
+    for (int n = 1;; ++n) {
+        QVERIFY2(n < 100, "the change never got through");
+        test::TempDataDir dir;
+        seed(dir.path());
+        QCOMPARE(snapshot(dir.path()), before);
+
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            store::Store s(dir.path());
+            s.ShuTop();
+            s.loadBackup();
+            sys::setKillAtWrite(n);
+            change(action, s);
+            ::_exit(0);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+        if (!killed) QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0, "the change failed");
+
+        QString torn;
+        const State left = stateOf(snapshot(dir.path()), before, after, &torn);
+        QVERIFY2(torn.isEmpty(), qPrintable(QStringLiteral("killed at write %1: %2neither old "
+                                                           "nor new")
+                                                .arg(n)
+                                                .arg(torn)));
+        if (!killed) {
+            QCOMPARE(left, State::New);
+            QVERIFY2(n > leastWrites, "the change was never killed part way");
+            break;
+        }
+
+        // The next start.
+        store::Store next(dir.path());
+        next.ShuTop();
+        const State started = stateOf(snapshot(dir.path()), before, after, &torn);
+        QVERIFY2(started != State::Mixed,
+                 qPrintable(
+                     QStringLiteral("after a kill at write %1 and a start: %2").arg(n).arg(torn)));
+        if (!next.Notices.isEmpty()) {
+            ++undone;
+            QCOMPARE(started, State::Old);
+            QVERIFY2(next.Notices.join(' ').contains("put back"),
+                     qPrintable(next.Notices.join(' ')));
+        }
+        QVERIFY(!QFileInfo::exists(dir.file(store::ChangeMarker)));
+        // Nothing of the dead process is left lying about, and no backup it
+        // was filling counts as one.
+        const QStringList leftovers =
+            QDir(dir.path()).entryList({QStringLiteral(".*.tmp")}, QDir::Files | QDir::Hidden);
+        QVERIFY2(leftovers.isEmpty(), qPrintable(leftovers.join(' ')));
+        const QStringList backups =
+            QDir(dir.file("backups")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        for (const QString& b : backups)
+            for (const QString& f : DataFiles)
+                QVERIFY2(QFileInfo::exists(dir.file("backups/" + b + '/' + f)),
+                         qPrintable("backup " + b + " lacks " + f));
+    }
+    if (action == QLatin1String("import")) QVERIFY2(undone > 0, "no start had to undo an import");
+}
+
+QTEST_GUILESS_MAIN(TestCrash)
+#include "tst_crash.moc"
