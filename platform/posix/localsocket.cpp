@@ -9,10 +9,14 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -26,6 +30,24 @@ namespace {
 constexpr int Backlog = 50;
 // How long taking peers pauses when the process has no descriptor left.
 constexpr int DescriptorPauseMs = 1000;
+// Descriptors no peer may take: the rest of the program needs them (the
+// window system's requests, a file the agent saves, the end signals), so
+// that a flood of peers under a low limit can never freeze the copy.
+constexpr int DescriptorReserve = 8;
+
+// Descriptors the process may still open under its limit.
+long descriptorsFree() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return LONG_MAX;
+    DIR* fds = ::opendir("/proc/self/fd");
+    if (!fds) return errno == EMFILE || errno == ENFILE ? 0 : LONG_MAX;
+    long open = 0;
+    while (::readdir(fds))
+        ++open;
+    ::closedir(fds);
+    open -= 3; // ".", ".." and the listing's own descriptor
+    return long(std::min<rlim_t>(limit.rlim_cur, LONG_MAX)) - open;
+}
 
 bool addressOf(const QString& path, sockaddr_un* addr) {
     const QByteArray name = QFile::encodeName(path);
@@ -163,6 +185,10 @@ struct LocalServer::Private {
     }
     void take() {
         while (fd >= 0 && accepting && !pause->isActive()) {
+            if (descriptorsFree() <= DescriptorReserve) {
+                pause->start(); // the peer waits in the queue meanwhile
+                break;
+            }
             const int peer = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
             if (peer < 0) {
                 if (errno == EINTR || errno == ECONNABORTED) continue;

@@ -87,6 +87,7 @@ private Q_SLOTS:
     void importHandedOverTheSocket();
     void commandGoneDuringItsRequest();
     void peersAreBounded();
+    void serverGoesOnWhenDescriptorsRunOut_data();
     void serverGoesOnWhenDescriptorsRunOut();
     void listenFailureInOurWords();
     void handedImportsAreChecked_data();
@@ -318,11 +319,20 @@ void TestExchangeProgram::peersAreBounded() {
     QVERIFY2(a.ok, qPrintable(a.text));
 }
 
+void TestExchangeProgram::serverGoesOnWhenDescriptorsRunOut_data() {
+    QTest::addColumn<int>("left"); // descriptors left free for the process
+    // The system cannot hand a waiting peer over.
+    QTest::newRow("none but the command's own") << 1;
+    // It could, but then the window system would find none: a few are
+    // always kept back from peers.
+    QTest::newRow("fewer than the program keeps for itself") << 5;
+}
+
 void TestExchangeProgram::serverGoesOnWhenDescriptorsRunOut() {
-    // With no descriptor left the system cannot hand a waiting peer over: the
-    // server must neither give up listening (its socket file would go, and
-    // the next start would think no copy runs) nor spin, and must take the
-    // peer once descriptors are free again.
+    // With descriptors short the server must neither give up listening (its
+    // socket file would go, and the next start would think no copy runs) nor
+    // spin, and must take the peer once descriptors are free again.
+    QFETCH(int, left);
     const PrivateRuntime runtime;
     ControlServer server;
     server.addCommand(QStringLiteral("ping"), [](const QString&) {
@@ -349,12 +359,12 @@ void TestExchangeProgram::serverGoesOnWhenDescriptorsRunOut() {
     while (!started)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 
-    // The process's descriptors, all taken but one for the command's own end;
-    // given back (and the limit restored) whatever happens below.
+    // The process's descriptors, all taken but `left` (one for the command's
+    // own end); given back (and the limit restored) whatever happens below.
     struct Exhausted {
         rlimit before{};
         std::vector<int> fillers;
-        Exhausted() {
+        explicit Exhausted(int left) {
             ::getrlimit(RLIMIT_NOFILE, &before);
             const int highest = ::dup(0);
             if (highest < 0) return;
@@ -364,9 +374,10 @@ void TestExchangeProgram::serverGoesOnWhenDescriptorsRunOut() {
             ::setrlimit(RLIMIT_NOFILE, &low);
             for (int fd; (fd = ::dup(0)) >= 0;)
                 fillers.push_back(fd);
-            if (fillers.empty()) return;
-            ::close(fillers.back());
-            fillers.pop_back();
+            for (int i = 0; i < left && !fillers.empty(); ++i) {
+                ::close(fillers.back());
+                fillers.pop_back();
+            }
         }
         void giveBack() {
             for (const int fd : fillers)
@@ -376,7 +387,7 @@ void TestExchangeProgram::serverGoesOnWhenDescriptorsRunOut() {
         }
         ~Exhausted() { giveBack(); }
     };
-    std::optional<Exhausted> out(std::in_place);
+    std::optional<Exhausted> out(std::in_place, left);
     const bool filled = !out->fillers.empty();
     go = true;
     QTest::qWait(300);
