@@ -16,7 +16,6 @@
 #include <QTextStream>
 #include <QTimer>
 
-#include <cstdio>
 #include <optional>
 
 namespace {
@@ -89,8 +88,10 @@ int main(int argc, char** argv) {
             QStringLiteral("find"),
             QCoreApplication::translate("rd::find::Finder",
                                         "Open the find window (of the copy that runs, if any).")));
-        QTextStream out(stdout);
-        QTextStream err(stderr);
+        rd::StdDevice outDevice(rd::sys::StdStream::Output);
+        rd::StdDevice errDevice(rd::sys::StdStream::Error);
+        QTextStream out(&outDevice);
+        QTextStream err(&errDevice);
         if (auto status = cli.run(QCoreApplication::arguments(), {out, err})) return *status;
         atLogin = cli.atLogin();
         // `replydeck --find` opens the find window of the copy that runs,
@@ -102,14 +103,15 @@ int main(int argc, char** argv) {
             // A copy that took the request but is busy opens the window when
             // it can; a second copy could only show the second-copy notice.
             if (a.reached && a.text == rd::NoAnswer) {
-                std::fprintf(stderr, "%s\n",
-                             qPrintable(QCoreApplication::translate(
-                                 "rd::find::Finder", "Replydeck is busy; its find window opens "
-                                                     "as soon as it answers.")));
+                rd::sys::printLine(rd::sys::StdStream::Error,
+                                   QCoreApplication::translate("rd::find::Finder",
+                                                               "Replydeck is busy; its find window "
+                                                               "opens as soon as it answers."));
                 return 0;
             }
             if (a.reached) {
-                std::fprintf(stderr, "Replydeck: %s\n", qPrintable(a.text));
+                rd::sys::printLine(rd::sys::StdStream::Error,
+                                   QStringLiteral("Replydeck: ") + a.text);
                 return 1;
             }
         }
@@ -119,9 +121,10 @@ int main(int argc, char** argv) {
     if (!rd::desktopProblem().isEmpty()) {
         QCoreApplication core(argc, argv);
         const rd::Translations translations;
-        std::fprintf(stderr, "%s\n", qPrintable(rd::desktopProblem()));
+        rd::sys::printLine(rd::sys::StdStream::Error, rd::desktopProblem());
         return 1;
     }
+    rd::sys::commandLineDone();
 
     QApplication app(argc, argv);
     rd::appinfo::applyTo(app);
@@ -140,11 +143,12 @@ int main(int argc, char** argv) {
     // window, which draws no text.
     QTimer::singleShot(0, [] {
         if (QFontDatabase::families(QFontDatabase::SimplifiedChinese).isEmpty())
-            std::fprintf(stderr, "%s\n",
-                         qPrintable(QCoreApplication::translate(
-                             "main", "Replydeck: no font with Chinese characters is installed, "
-                                     "so phrases show as boxes; install the packages "
-                                     "fonts-arphic-uming and fonts-wqy-zenhei.")));
+            rd::sys::printLine(rd::sys::StdStream::Error,
+                               QCoreApplication::translate(
+                                   "main",
+                                   "Replydeck: no font with Chinese characters is installed, "
+                                   "so phrases show as boxes; install the packages "
+                                   "fonts-arphic-uming and fonts-wqy-zenhei."));
     });
 
     // Requests of other commands to this copy; a second copy serves none.

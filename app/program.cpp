@@ -12,6 +12,7 @@
 #include "library/blb.h"
 #include "panel/bl.h"
 #include "panel/notices.h"
+#include "platform/system.h"
 #include "store/settings.h"
 
 #include <QAction>
@@ -20,8 +21,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QToolTip>
-
-#include <cstdio>
 
 namespace rd {
 
@@ -75,10 +74,7 @@ Program::Program(Desktop& desktop, const QString& dataDir)
         box.setWindowFlag(Qt::WindowStaysOnTopHint);
         box.exec();
     };
-    printError = [](const QString& line) {
-        std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
-        std::fflush(stderr);
-    };
+    printError = [](const QString& line) { sys::printLine(sys::StdStream::Error, line); };
     ask = [](const QString& text, const QStringList& answers) {
         QMessageBox box(QMessageBox::Warning, QStringLiteral("Replydeck"), text);
         box.setWindowFlag(Qt::WindowStaysOnTopHint);

@@ -2,6 +2,7 @@
 
 #include "exchange/exchange.h"
 #include "platform/instancelock.h"
+#include "platform/system.h"
 #include "store/fileio.h"
 #include "store/namedfile.h"
 #include "store/readfile.h"
@@ -78,16 +79,11 @@ Console standardConsole() {
         return in.open(stdin, QIODevice::ReadOnly) && readAll(in, out);
     };
     c.writeOutput = [](const QByteArray& bytes) {
-        QFile out;
-        return out.open(stdout, QIODevice::WriteOnly) && out.write(bytes) == bytes.size() &&
-               out.flush();
+        return sys::writeStd(sys::StdStream::Output, bytes);
     };
-    c.info = [](const QString& line) {
-        std::fputs(qPrintable(line + QLatin1Char('\n')), stdout);
-        std::fflush(stdout);
-    };
+    c.info = [](const QString& line) { sys::printLine(sys::StdStream::Output, line); };
     c.error = [](const QString& line) {
-        std::fputs(qPrintable(QStringLiteral("replydeck: ") + line + QLatin1Char('\n')), stderr);
+        sys::printLine(sys::StdStream::Error, QStringLiteral("replydeck: ") + line);
     };
     return c;
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "platform/system.h"
+
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QIODevice>
 #include <QStringList>
 #include <QTextStream>
 
@@ -49,6 +52,24 @@ public:
 private:
     QCommandLineParser parser_;
     std::vector<std::pair<QString, Action>> actions_;
+};
+
+// Standard output or error for a QTextStream (UTF-8): each flush goes out
+// at once through sys::writeStd, which gives a console its characters.
+class StdDevice final : public QIODevice {
+public:
+    explicit StdDevice(sys::StdStream stream) : stream_(stream) {
+        open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override {
+        return sys::writeStd(stream_, QByteArray(data, size)) ? size : -1;
+    }
+
+private:
+    sys::StdStream stream_;
 };
 
 } // namespace rd

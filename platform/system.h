@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // The operating system's services beside the desktop: folders, processes,
@@ -48,6 +49,23 @@ bool setLoginStart(bool on, const QString& program, QString* reason);
 // joined to the console of the program that started it, if any. Nothing
 // changes where they already lead somewhere.
 void useParentConsole();
+
+enum class StdStream { Output, Error };
+// Writes UTF-8 bytes to standard output or error at once: to a console as
+// its characters (on Windows through WriteConsoleW, whatever the console's
+// code page; a leading byte-order mark is no character to show), to a file
+// or a pipe as they are. False when they could not be written. Everything
+// the program prints goes through here.
+bool writeStd(StdStream to, const QByteArray& utf8);
+// One line of text through writeStd.
+inline bool printLine(StdStream to, const QString& line) {
+    return writeStd(to, (line + QLatin1Char('\n')).toUtf8());
+}
+
+// The command line went on to the windows (no option ended the run): the
+// console is let go, and a console command waiting for this program
+// (replydeck.com on Windows) returns.
+void commandLineDone();
 
 // --- Memory
 

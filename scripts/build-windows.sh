@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Cross-builds Replydeck for Windows x86_64 on this Debian machine and packs it:
-#   build-win/replydeck.exe
+#   build-win/replydeck.exe, build-win/replydeck.com (its console entry)
 #   build-win/Replydeck-<version>-win64.zip     the portable folder (runs from anywhere)
 #   build-win/Replydeck-<version>-setup.exe     the per-user installer (NSIS)
 # Usage: scripts/build-windows.sh [build-dir] [extra cmake arguments...]
@@ -85,7 +85,7 @@ name=Replydeck-$version-win64
 stage=$build/package/Replydeck
 rm -rf "$build/package"
 mkdir -p "$stage/platforms" "$stage/styles" "$stage/translations"
-cp "$build/replydeck.exe" "$stage/"
+cp "$build/replydeck.exe" "$build/replydeck.com" "$stage/"
 cp "$qt/plugins/platforms/qwindows.dll" "$stage/platforms/"
 cp "$qt/plugins/styles/qwindowsvistastyle.dll" "$stage/styles/"
 # Qt's own texts (dialog buttons) in Chinese; the program's own are built in.
@@ -109,10 +109,10 @@ copy_imports() {
     done
   done
 }
-for f in "$stage"/replydeck.exe "$stage"/platforms/*.dll "$stage"/styles/*.dll; do
+for f in "$stage"/replydeck.exe "$stage"/replydeck.com "$stage"/platforms/*.dll "$stage"/styles/*.dll; do
   copy_imports "$f"
 done
-x86_64-w64-mingw32-strip "$stage"/*.exe "$stage"/*.dll "$stage"/*/*.dll
+x86_64-w64-mingw32-strip "$stage"/*.exe "$stage"/*.com "$stage"/*.dll "$stage"/*/*.dll
 cp "$here/README.md" "$stage/README.md"
 cp "$here/LICENSE" "$stage/LICENSE.txt" 2>/dev/null || true
 

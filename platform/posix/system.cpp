@@ -93,6 +93,14 @@ bool setLoginStart(bool, const QString&, QString*) {
 
 void useParentConsole() {}
 
+bool writeStd(StdStream to, const QByteArray& utf8) {
+    std::FILE* f = to == StdStream::Output ? stdout : stderr;
+    return std::fwrite(utf8.constData(), 1, size_t(utf8.size()), f) == size_t(utf8.size()) &&
+           std::fflush(f) == 0;
+}
+
+void commandLineDone() {}
+
 void returnFreedMemory() {
 #ifdef __GLIBC__
     malloc_trim(0);

@@ -2,6 +2,7 @@
 
 #include <QDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <malloc.h>
 
@@ -155,12 +156,68 @@ void returnFreedMemory() {
 }
 
 void useParentConsole() {
-    // A redirected stream (a file, a pipe) is already there and stays.
+    // A redirected stream (a file, a pipe) is already there and stays; so
+    // are the console's handles that replydeck.com hands down, which this
+    // process may write to once it shares that console.
     const bool out = GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) != FILE_TYPE_UNKNOWN;
     const bool err = GetFileType(GetStdHandle(STD_ERROR_HANDLE)) != FILE_TYPE_UNKNOWN;
-    if ((out && err) || !AttachConsole(ATTACH_PARENT_PROCESS)) return;
-    if (!out) std::freopen("CONOUT$", "w", stdout);
-    if (!err) std::freopen("CONOUT$", "w", stderr);
+    if (!AttachConsole(ATTACH_PARENT_PROCESS) || (out && err)) return;
+    HANDLE console =
+        CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    if (console == INVALID_HANDLE_VALUE) return;
+    if (!out) SetStdHandle(STD_OUTPUT_HANDLE, console);
+    if (!err) SetStdHandle(STD_ERROR_HANDLE, console);
+}
+
+bool writeStd(StdStream to, const QByteArray& utf8) {
+    HANDLE h = GetStdHandle(to == StdStream::Output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+    if (!h || h == INVALID_HANDLE_VALUE) return false;
+    DWORD mode = 0;
+    if (!GetConsoleMode(h, &mode)) {
+        // A file or a pipe: the bytes as they are.
+        const char* p = utf8.constData();
+        qsizetype left = utf8.size();
+        while (left > 0) {
+            DWORD n = 0;
+            if (!WriteFile(h, p, DWORD(std::min<qsizetype>(left, 1 << 20)), &n, nullptr) || !n)
+                return false;
+            p += n;
+            left -= n;
+        }
+        return true;
+    }
+    // A console shows characters: its code page (936 in a Chinese console,
+    // 437 or 65001 elsewhere) never comes into it.
+    QString text = QString::fromUtf8(utf8);
+    if (text.startsWith(QChar(0xfeff))) text.remove(0, 1);
+    const auto* p = reinterpret_cast<const wchar_t*>(text.utf16());
+    qsizetype left = text.size();
+    while (left > 0) {
+        qsizetype chunk = std::min<qsizetype>(left, 8192);
+        // A character of two halves stays whole.
+        if (chunk < left && QChar::isHighSurrogate(p[chunk - 1])) --chunk;
+        DWORD n = 0;
+        if (!WriteConsoleW(h, p, DWORD(chunk), &n, nullptr) || !n) return false;
+        p += n;
+        left -= n;
+    }
+    return true;
+}
+
+void commandLineDone() {
+    // replydeck.com hands down an event to set when the windows start.
+    const QByteArray value = qgetenv("RD_CONSOLE_DONE");
+    qunsetenv("RD_CONSOLE_DONE");
+    bool ok = false;
+    const qulonglong handle = value.toULongLong(&ok);
+    if (ok && handle) {
+        auto* event = reinterpret_cast<HANDLE>(quintptr(handle));
+        SetEvent(event);
+        CloseHandle(event);
+    }
+    // Closing the console window must not end the panel.
+    FreeConsole();
 }
 
 bool loginStartInList() {

@@ -14,6 +14,9 @@
 #     program (a Windows program too: under Wine, input and hooks reach only
 #     Wine's own windows); mode 2 clicks its input box, pastes, clicks its
 #     send button and returns the pointer;
+#   - commands typed at cmd's prompt are waited for (replydeck.com): their
+#     text comes before the next command's and %errorlevel% is their status;
+#     in a console of code page 936 their Chinese text shows as such;
 #   - an update over a running copy ends it through its own exit (the
 #     panel's place and the counts stored), replaces the files and, being
 #     silent, starts the program again; `replydeck.exe --quit` ends that one;
@@ -293,6 +296,54 @@ for _ in 1 2 3; do
 done
 echo "start to first window: Windows build under Wine ${wine_ms[*]} ms (median $(echo "${wine_ms[*]}" | median))," \
   "Linux build ${linux_ms[*]} ms (median $(echo "${linux_ms[*]}" | median))"
+
+# ------------------------------------------------------ the console entry
+step "commands typed at cmd's prompt"
+# Typed at the prompt (cmd reads them from its input, as from the keyboard;
+# Wine's cmd reads a file there, not a pipe), a window program is not waited
+# for: replydeck.com is, so its text comes before the next prompt and
+# %errorlevel% is its status.
+typed_csv=$(winpath "$RD_TMP/typed.csv")
+printf '%s\r\n' "cd /d $(winpath "$inst")" 'replydeck --bogus' 'echo status %errorlevel%' \
+  "replydeck --export $typed_csv" 'echo status %errorlevel%' 'exit' >"$RD_TMP/typed.txt"
+wine cmd <"$RD_TMP/typed.txt" >"$RD_TMP/typed.out" 2>&1 || true
+typed=$(tr -d '\r' <"$RD_TMP/typed.out" | grep -oE 'Unknown option|status [0-9]+|phrase slots' |
+  tr '\n' '|' || true)
+rd_assert_eq "Unknown option|status 2|phrase slots|status 0|" "$typed" \
+  "a wrong option and an export typed at the prompt: the text, then the status, in order ($(cat "$RD_TMP/typed.out"))"
+[ "$(head -c 16 "$RD_TMP/typed.csv")" = $'\xef\xbb\xbfset,slot,text' ] ||
+  rd_fail "the export typed at the prompt wrote no CSV"
+
+# A plain start goes on to the panel: the prompt comes back once it starts.
+printf '%s\r\n' "cd /d $(winpath "$inst")" 'replydeck' 'echo started %errorlevel%' 'exit' \
+  >"$RD_TMP/started.txt"
+timeout 120 wine cmd <"$RD_TMP/started.txt" >"$RD_TMP/started.out" 2>&1 ||
+  rd_fail "cmd still waited for replydeck after its panel started"
+grep -q 'started 0' "$RD_TMP/started.out" || rd_fail "no status 0 after a plain start"
+win_wait_panel "a plain start at cmd's prompt"
+status=0
+wine "$exe" --quit >"$RD_TMP/quit.out" 2>&1 || status=$?
+rd_assert_eq 0 "$status" "exit status of replydeck --quit ($(cat "$RD_TMP/quit.out"))"
+
+step "Chinese text in a console of code page 936"
+# A console on a terminal (script gives it one) in a Chinese locale: its
+# code page is 936, and Wine shows on the terminal, in UTF-8, the characters
+# the program gave the console.
+mkdir -p "$RD_TMP/locale"
+localedef -i zh_CN -f UTF-8 "$RD_TMP/locale/zh_CN.UTF-8" 2>/dev/null ||
+  [ -d "$RD_TMP/locale/zh_CN.UTF-8" ] || rd_fail "cannot make the zh_CN.UTF-8 locale"
+printf '%s\r\n' '@echo off' 'chcp' "\"$(winpath "$inst")\\replydeck\" --help" 'echo status %errorlevel%' \
+  "\"$(winpath "$inst")\\replydeck\" --bogus" 'echo status %errorlevel%' >"$RD_TMP/zh.bat"
+LOCPATH="$RD_TMP/locale" LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8 \
+  script -qec "wine cmd /c $(winpath "$RD_TMP/zh.bat" | sed 's/\\/\\\\/g')" /dev/null \
+  </dev/null >"$RD_TMP/zh.out" 2>&1 || true
+# Without the terminal's cursor controls.
+zh=$(tr -d '\r' <"$RD_TMP/zh.out" | sed 's/\x1b\[[0-9;?]*[a-zA-Z]//g')
+rd_assert_match '936' "$(echo "$zh" | head -n3)" "the console's code page"
+rd_assert_match '网店客服的悬浮快捷回复面板' "$zh" "the help's first line in Chinese in the console"
+rd_assert_match '未知选项' "$zh" "the wrong option named in Chinese"
+rd_assert_eq "status 0|status 2|" "$(echo "$zh" | grep -oE '^status [0-9]+' | tr '\n' '|')" \
+  "exit statuses of --help and of a wrong option"
 
 # ------------------------------------------------ update over a running copy
 step "update over a running copy"
