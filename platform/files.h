@@ -50,6 +50,10 @@ bool createFile(const QString& path, const QByteArray& content, FileFailure* err
 bool writeInPlace(const QString& path, qint64 offset, const QByteArray& bytes, FileFailure* err,
                   QByteArray* readBack = nullptr);
 
+// How many names the file has (hard links); 1 for a missing file or where
+// the system cannot tell.
+int hardLinks(const QString& path);
+
 // Removes the file; a file that is not there is no failure.
 bool removeFile(const QString& path, FileFailure* err);
 

@@ -63,6 +63,10 @@ bool writeAt(const QString& path, qint64 offset, const QByteArray& bytes, Error*
     return sys::writeInPlace(path, offset, bytes, &f, readBack) || report(f, err);
 }
 
+int hardLinks(const QString& path) {
+    return sys::hardLinks(path);
+}
+
 bool removeFile(const QString& path, Error* err) {
     sys::FileFailure f;
     return sys::removeFile(path, &f) || report(f, err);

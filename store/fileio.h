@@ -40,6 +40,9 @@ bool makePath(const QString& dir, Error* err);
 // content or the new one; a link stays a link; new files are private.
 bool createFile(const QString& path, const QByteArray& content, Error* err);
 
+// How many names the file has (hard links); 1 when it is missing.
+int hardLinks(const QString& path);
+
 // Removes the file; a file that is not there is no failure.
 bool removeFile(const QString& path, Error* err);
 

@@ -39,6 +39,10 @@ QString Written::text(const QString& path) const {
     case Replaced:
         break;
     }
+    if (linksLeft)
+        return QCoreApplication::translate(
+                   "Store", "written to %1 (its other hard links still hold the old content)")
+            .arg(path);
     return QCoreApplication::translate("Store", "written to %1").arg(path);
 }
 
@@ -68,6 +72,7 @@ bool writeNamed(const QString& path, const QByteArray& content, Written* how, Er
         w.way = Written::ThroughLink;
         w.target = linkTarget(path);
     }
+    w.linksLeft = io::hardLinks(w.target) > 1;
     if (!io::createFile(w.target, content, err)) return false;
     if (how) *how = w;
     return true;

@@ -13,6 +13,9 @@ struct Written {
     enum Way { Replaced, ThroughLink, Directly };
     Way way = Replaced;
     QString target; // the file written: the link's target, or the path itself
+    // The file replaced had other names (hard links), which keep the old
+    // content: a file written whole under a new inode cannot keep them.
+    bool linksLeft = false;
     // "written to X", "written to X through the link Y", "sent to the pipe
     // or device X": completes a message.
     QString text(const QString& path) const;

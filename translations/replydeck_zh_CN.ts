@@ -43,6 +43,10 @@
         <translation>已写入 %1</translation>
     </message>
     <message>
+        <source>written to %1 (its other hard links still hold the old content)</source>
+        <translation>已写入 %1（它的其他硬链接仍是旧内容）</translation>
+    </message>
+    <message>
         <source>it is a folder</source>
         <translation>它是一个文件夹</translation>
     </message>

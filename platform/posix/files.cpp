@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -368,6 +369,12 @@ bool FileReader::readAt(qint64 offset, qsizetype length, QByteArray* out, FileFa
     if (readAllAt(fd_, offset, length, out)) return true;
     fail(err, path_, QStringLiteral(QT_TRANSLATE_NOOP("rd::store::Error", "read")), errno);
     return false;
+}
+
+int hardLinks(const QString& path) {
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return 1;
+    return int(std::min<nlink_t>(st.st_nlink, INT_MAX));
 }
 
 bool removeFile(const QString& path, FileFailure* err) {

@@ -333,6 +333,16 @@ bool writeInPlace(const QString& path, qint64 offset, const QByteArray& bytes, F
     return true;
 }
 
+int hardLinks(const QString& path) {
+    QuietErrors quiet;
+    Handle h(CreateFileW(native(path).c_str(), 0,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!h.valid() || !GetFileInformationByHandle(h.get(), &info)) return 1;
+    return int(qMin<DWORD>(info.nNumberOfLinks, 0x7fffffff));
+}
+
 bool removeFile(const QString& path, FileFailure* err) {
     maybeKillHere();
     QuietErrors quiet;

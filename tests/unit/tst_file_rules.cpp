@@ -74,6 +74,7 @@ private slots:
     void rewriteKeepsLinkAndRights();
     void dataFolderPrivate_data();
     void dataFolderPrivate();
+    void exportOverAHardLinkSaysSo();
     void vanishedPhraseFileWrittenWhole_data();
     void vanishedPhraseFileWrittenWhole();
 };
@@ -170,6 +171,25 @@ void TestFileRules::dataFolderPrivate() {
         QCOMPARE(QString::number(modeOf(dir + f), 8),
                  viaLink ? QStringLiteral("644") : QStringLiteral("600"));
     }
+}
+
+// A file with a second name: written whole under a new inode, the other
+// name keeps the old content, and the message says so.
+void TestFileRules::exportOverAHardLinkSaysSo() {
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/phrases.csv");
+    const QString other = dir.path() + QStringLiteral("/copy.csv");
+    QVERIFY(test::writeFile(path, "old\n"));
+    QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()), 0);
+    store::Written how;
+    store::Error err;
+    QVERIFY(store::writeNamed(path, "new\n", &how, &err));
+    QCOMPARE(test::readFile(path), QByteArray("new\n"));
+    QCOMPARE(test::readFile(other), QByteArray("old\n"));
+    QVERIFY2(how.text(path).contains(QStringLiteral("hard links")), qPrintable(how.text(path)));
+    // A file of one name says nothing of the kind.
+    QVERIFY(store::writeNamed(other, "newer\n", &how, &err));
+    QVERIFY2(!how.text(other).contains(QStringLiteral("hard links")), qPrintable(how.text(other)));
 }
 
 // A phrase file that goes while the program runs is written whole at the
