@@ -1,5 +1,6 @@
 # The Windows program's resources: its icon (drawn from the same pictures as
-# the Linux icon) and its version information, compiled by windres.
+# the Linux icon), its version information and its application manifest
+# (integration/windows/replydeck.manifest.in), compiled by windres.
 enable_language(RC)
 find_program(RD_CONVERT convert NO_CMAKE_FIND_ROOT_PATH
              DOC "ImageMagick's convert, which packs the icon pictures into a .ico")
@@ -21,9 +22,12 @@ function(rd_windows_resources target)
     set(RD_RC_ICON "")
   endif()
   string(REPLACE "." "," RD_RC_VERSION "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.0.0")
+  set(RD_MANIFEST_VERSION "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.0.0")
+  set(manifest ${CMAKE_CURRENT_BINARY_DIR}/replydeck.manifest)
+  configure_file(${PROJECT_SOURCE_DIR}/integration/windows/replydeck.manifest.in ${manifest} @ONLY)
   configure_file(${PROJECT_SOURCE_DIR}/integration/windows/replydeck.rc.in
                  ${CMAKE_CURRENT_BINARY_DIR}/replydeck.rc @ONLY)
   set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/replydeck.rc PROPERTIES
-                              OBJECT_DEPENDS "${ico}")
+                              OBJECT_DEPENDS "${ico};${manifest}")
   target_sources(${target} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/replydeck.rc)
 endfunction()

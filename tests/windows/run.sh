@@ -2,7 +2,8 @@
 # The Windows build end to end under Wine, on a private Xvfb + openbox and in a
 # fresh 64-bit Wine prefix of its own:
 #   - the installer installs silently, with start at login, into the user's
-#     own folders; the installed program is what the rest of the test runs;
+#     own folders; the installed program, which carries its manifest, is what
+#     the rest of the test runs;
 #   - without a drive D the phrase files are seeded in %APPDATA%\Replydeck\,
 #     byte for byte as the Linux build seeds them;
 #   - d:\Replydeck\ holding phrase files is used, and an import there writes
@@ -81,6 +82,14 @@ link="$home/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Replydeck.lnk"
 run_value=$(wine reg query "$run_key" /v Replydeck 2>/dev/null | tr -d '\r' | grep Replydeck || true)
 rd_assert_match 'replydeck\.exe" --at-login$' "$run_value" "start-at-login value"
 exe="$inst/replydeck.exe"
+# Its manifest is in its resources (a manifest Windows cannot read stops the
+# program from starting at all, which the rest of the test would show):
+# Windows 10 and 11, per-monitor v2 DPI awareness, long paths, no elevation.
+for want in '{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}' '>PerMonitorV2, PerMonitor<' \
+  '<longPathAware xmlns="http://schemas.microsoft.com/SMI/2016/WindowsSettings">true<' \
+  'level="asInvoker"'; do
+  grep -qF -- "$want" "$exe" || rd_fail "replydeck.exe has no manifest with $want"
+done
 
 # ------------------------------------------- seeding without a drive D, %APPDATA%
 step "seeding in %APPDATA% without a drive D"
