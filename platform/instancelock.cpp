@@ -22,8 +22,12 @@ QString InstanceLock::fileIn(const QString& dataDir) {
 
 bool InstanceLock::previousInstance() {
     if (previous_) return *previous_;
-    // The first start makes the data folder; the lock comes first.
-    QDir().mkpath(QFileInfo(file_).path());
+    // The first start makes the data folder; the lock comes first. A folder
+    // that cannot be made is the start's to report, in its own words.
+    if (!QDir().mkpath(QFileInfo(file_).path())) {
+        previous_ = false;
+        return false;
+    }
     QString why;
     switch (lock_.take(file_, &why)) {
     case sys::FileLock::Result::Taken:
