@@ -75,10 +75,19 @@ sleep 0.3
 rd_assert_eq 1 "$(tail -n +"$((mark + 1))" "$CHATPEER_OUT" | grep -c '^SENT:')" "sends per click"
 
 # --- the one-copy lock: a second copy is refused, a killed holder blocks nothing
+# (in a data folder of the test's own, never the user's)
+export XDG_DATA_HOME="$RD_TMP/data"
 rd_start "$RD_TMP/lock1.out" "$probe" lock
 holder=$RD_LAST_PID
 rd_expect_line "$RD_TMP/lock1.out" '^PREVIOUS 0$' "first copy takes the lock"
 rd_assert_eq "PREVIOUS 1" "$("$probe" lock)" "second copy while the first runs"
+# The lock belongs to the data folder: a copy with another runtime folder (another
+# display, a session without XDG_RUNTIME_DIR) is a second copy all the same.
+mkdir -m 700 "$RD_TMP/runtime2"
+rd_assert_eq "PREVIOUS 1" "$(XDG_RUNTIME_DIR="$RD_TMP/runtime2" "$probe" lock)" \
+  "second copy with another runtime folder"
+rd_assert_eq "PREVIOUS 1" "$(env -u XDG_RUNTIME_DIR "$probe" lock)" \
+  "second copy without a runtime folder"
 { kill -9 "$holder" && wait "$holder"; } 2>/dev/null || true
 rd_start "$RD_TMP/lock2.out" "$probe" lock
 rd_expect_line "$RD_TMP/lock2.out" '^PREVIOUS 0$' "next copy after kill -9 of the holder"
