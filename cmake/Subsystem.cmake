@@ -38,9 +38,15 @@ function(rd_check_includes name)
   cmake_parse_arguments(arg "" "" "USES;SOURCES" ${ARGN})
   set(wrong "")
   foreach(src IN LISTS arg_SOURCES)
-    file(STRINGS ${src} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[a-z0-9_]+/")
+    # Both spellings: "panel/bl.h" and <panel/bl.h> (the project's root is on
+    # the include path, so the second reaches the same header).
+    file(STRINGS ${src} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<][a-z0-9_]+/")
     foreach(line IN LISTS includes)
-      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([a-z0-9_]+)/.*" "\\1" used "${line}")
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[\"<]([a-z0-9_]+)/.*" "\\1" used "${line}")
+      # <sys/stat.h> and the like are the system's, not a folder of ours.
+      if(line MATCHES "<" AND NOT IS_DIRECTORY ${PROJECT_SOURCE_DIR}/${used})
+        continue()
+      endif()
       if(NOT used STREQUAL name AND NOT used IN_LIST arg_USES)
         file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${src})
         string(APPEND wrong "\n  ${rel}: ${line}")
