@@ -7,8 +7,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <cerrno>
 #include <map>
 
 namespace rd::store {
@@ -32,9 +35,22 @@ QByteArray marker(const QString& backupDir, const QStringList& files) {
 // that cannot be.
 bool putBack(const QString& dataDir, const QString& backupDir, const QStringList& files,
              Error* err) {
+    if (!QFileInfo(backupDir).isDir()) {
+        if (err) {
+            *err = io::errorFor(backupDir, QStringLiteral("read"), ENOENT);
+            err->reason = QCoreApplication::translate("Store", "the backup is gone");
+        }
+        return false;
+    }
     for (const QString& name : files) {
+        const QString saved = QDir(backupDir).filePath(name);
+        // A file the backup does not hold was not there before the change.
+        if (!io::exists(saved)) {
+            if (!io::removeFile(dataDir + name, err)) return false;
+            continue;
+        }
         QByteArray content;
-        if (!readWhole(QDir(backupDir).filePath(name), MaxPhraseFile, &content, err) ||
+        if (!readWhole(saved, MaxPhraseFile, &content, err) ||
             !io::createFile(dataDir + name, content, err))
             return false;
     }
@@ -125,8 +141,9 @@ QString recoverChange(const QString& dataDir) {
     const bool wellFormed = lines.size() >= 2 && lines.first() == QLatin1String(MarkerHeader);
     const QString backupDir = wellFormed ? QDir(dataDir).filePath(lines.at(1)) : QString();
     QStringList files = wellFormed ? lines.mid(2) : QStringList();
-    for (const QString& f : files)
-        if (!phraseFile.match(f).hasMatch()) files.clear();
+    if (!std::all_of(files.cbegin(), files.cend(),
+                     [](const QString& f) { return phraseFile.match(f).hasMatch(); }))
+        files.clear();
     if (!wellFormed || files.isEmpty() || !putBack(dataDir, backupDir, files, &err)) {
         const bool damaged = !wellFormed || files.isEmpty();
         // A damaged record can never be used: it is told once. A backup that

@@ -59,6 +59,10 @@
         <translation>一次涉及多条语句的修改在完成前被中断，且其记录无法读取：%1 请检查语句；备份在 %2 中。</translation>
     </message>
     <message>
+        <source>the backup is gone</source>
+        <translation>备份已不存在</translation>
+    </message>
+    <message>
         <source>its record is damaged.</source>
         <translation>其记录已损坏。</translation>
     </message>

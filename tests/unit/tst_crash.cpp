@@ -4,6 +4,7 @@
 // wholly old or wholly new, and the next start leaves all of them old or all
 // of them new, and says so when it had to undo something.
 #include "exchange/exchange.h"
+#include "platform/filelock.h"
 #include "platform/writetrap.h"
 #include "store/change.h"
 #include "store/store.h"
@@ -74,6 +75,8 @@ class TestCrash : public QObject {
 private slots:
     void killedAtEachWrite_data();
     void killedAtEachWrite();
+    void markerFoundAtStart_data();
+    void markerFoundAtStart();
 };
 
 void TestCrash::killedAtEachWrite_data() {
@@ -160,6 +163,62 @@ void TestCrash::killedAtEachWrite() {
                          qPrintable("backup " + b + " lacks " + f));
     }
     if (action == QLatin1String("import")) QVERIFY2(undone > 0, "no start had to undo an import");
+}
+
+// What a start does with a marker it finds, whatever state the rest is in.
+void TestCrash::markerFoundAtStart_data() {
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<QString>("said");   // a part of the notice; empty: none
+    QTest::addColumn<bool>("filesBack"); // Data1.dat holds its backup again
+    QTest::addColumn<bool>("markerStays");
+    QTest::newRow("backup there") << "backup"
+                                  << "were put back" << true << false;
+    QTest::newRow("a file the backup lacks was not there before")
+        << "lacks"
+        << "were put back" << false << false;
+    QTest::newRow("damaged record") << "damaged"
+                                    << "its record is damaged" << false << false;
+    QTest::newRow("backup gone: tried again next time") << "gone"
+                                                        << "the backup is gone" << false << true;
+    QTest::newRow("an import still running") << "running"
+                                             << "" << false << true;
+}
+
+void TestCrash::markerFoundAtStart() {
+    QFETCH(QString, situation);
+    QFETCH(QString, said);
+    QFETCH(bool, filesBack);
+    QFETCH(bool, markerStays);
+    test::TempDataDir dir;
+    seed(dir.path());
+    const QByteArray saved = test::readFile(dir.file("Data1.dat"));
+    QVERIFY(QDir().mkpath(dir.file("backups/20261201-093000")));
+    if (situation != "lacks")
+        QVERIFY(test::writeFile(dir.file("backups/20261201-093000/Data1.dat"), saved));
+    if (situation == "gone") QVERIFY(QDir(dir.file("backups/20261201-093000")).removeRecursively());
+    // Data1.dat half way through the change: the new content.
+    QByteArray changed = saved;
+    changed.replace(199, 4, "new!");
+    QVERIFY(test::writeFile(dir.file("Data1.dat"), changed));
+    QVERIFY(test::writeFile(dir.file(store::ChangeMarker),
+                            situation == "damaged" ? QByteArray("garbage\n")
+                                                   : QByteArray("Replydeck change 1\n"
+                                                                "backups/20261201-093000\n"
+                                                                "Data1.dat\n")));
+    sys::FileLock importing;
+    if (situation == "running")
+        QCOMPARE(importing.take(dir.file(store::ChangeLockName)), sys::FileLock::Result::Taken);
+
+    const QString notice = store::recoverChange(dir.path());
+    if (said.isEmpty())
+        QCOMPARE(notice, QString());
+    else
+        QVERIFY2(notice.contains(said), qPrintable(notice));
+    QCOMPARE(QFileInfo::exists(dir.file(store::ChangeMarker)), markerStays);
+    if (filesBack) QCOMPARE(test::readFile(dir.file("Data1.dat")), saved);
+    if (situation == "lacks") QVERIFY(!QFileInfo::exists(dir.file("Data1.dat")));
+    if (situation == "damaged" || situation == "gone" || situation == "running")
+        QCOMPARE(test::readFile(dir.file("Data1.dat")), changed);
 }
 
 QTEST_GUILESS_MAIN(TestCrash)
