@@ -12,6 +12,7 @@
 #include "platform/system.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFontDatabase>
 #include <QTextStream>
 #include <QTimer>
@@ -29,8 +30,9 @@ std::optional<int> phraseCommand(const QCommandLineParser& parser, rd::CommandLi
         return rd::CommandLine::usageError(
             io,
             QCoreApplication::translate("rd::exchange", "give only one of --export and --import"));
-    const QString file =
-        parser.value(exporting ? QStringLiteral("export") : QStringLiteral("import"));
+    // Named in the messages as the system writes paths (C:\x.csv, not C:/x.csv).
+    const QString file = QDir::toNativeSeparators(
+        parser.value(exporting ? QStringLiteral("export") : QStringLiteral("import")));
     if (file.isEmpty())
         return rd::CommandLine::usageError(
             io,

@@ -154,7 +154,10 @@ void exportFromMenu(Program& prog, const Prompts& prompts) {
                 .arg(why));
         return;
     }
-    const QString path = prompts.saveFile(QDir::home().filePath(QStringLiteral("phrases.csv")));
+    // Paths in the system's own form (C:\Users\... on Windows), as the agent
+    // reads them in the messages.
+    const QString path = QDir::toNativeSeparators(prompts.saveFile(
+        QDir::toNativeSeparators(QDir::home().filePath(QStringLiteral("phrases.csv")))));
     if (path.isEmpty()) return;
     store::Error err;
     store::Written how;
@@ -177,7 +180,7 @@ void exportFromMenu(Program& prog, const Prompts& prompts) {
 }
 
 void importFromMenu(Program& prog, const Prompts& prompts) {
-    const QString path = prompts.openFile();
+    const QString path = QDir::toNativeSeparators(prompts.openFile());
     if (path.isEmpty()) return;
     QString why;
     const QByteArray file = readChosen(path, &why);

@@ -3,6 +3,7 @@
 #include "integration/request.h"
 #include "platform/system.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
@@ -60,16 +61,17 @@ QString ControlServer::listenFailure(const QString& path, sys::LocalServer::Fail
                   "user or are open to others)");
     // The system's own text for these says little ("Address already in use").
     const QFileInfo there(path);
+    const QString shown = QDir::toNativeSeparators(path);
     if (there.isDir())
-        return tr("a folder stands where the socket %1 belongs; remove it").arg(path);
+        return tr("a folder stands where the socket %1 belongs; remove it").arg(shown);
     if (QFile::encodeName(path).size() > MaxSocketPath)
         return tr("the path %1 is too long for a local socket (at most %2 bytes)")
-            .arg(path)
+            .arg(shown)
             .arg(MaxSocketPath);
     if (failure == sys::LocalServer::Failure::Access ||
         !QFileInfo(there.absolutePath()).isWritable())
-        return tr("no permission to create the socket %1").arg(path);
-    return tr("the socket %1 cannot be created").arg(path);
+        return tr("no permission to create the socket %1").arg(shown);
+    return tr("the socket %1 cannot be created").arg(shown);
 }
 
 void ControlServer::serve(sys::LocalConnection* peer) {

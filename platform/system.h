@@ -12,7 +12,8 @@ namespace rd::sys {
 
 // --- Folders
 
-// The program's data folder ($XDG_DATA_HOME/Replydeck/), ending in '/'.
+// The program's data folder ($XDG_DATA_HOME/Replydeck/), ending in a
+// separator; in the system's own form (backslashes on Windows).
 QString dataFolder();
 // The folder of the program's settings file ($XDG_CONFIG_HOME/Replydeck).
 QString settingsFolder();

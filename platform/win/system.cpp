@@ -80,12 +80,15 @@ bool holdsPhraseFiles(const QString& folder) {
 
 namespace sys {
 
+// The data folder is in the system's own form (C:\Users\...\), as every
+// message that names one of its files shows it.
 QString dataFolder() {
     // The folder of the older tool when it holds the agent's phrase files,
     // else the user's own application data.
     const QString legacy = QStringLiteral("D:/Replydeck/");
-    if (holdsPhraseFiles(legacy)) return legacy;
-    return knownFolder(FOLDERID_RoamingAppData) + QStringLiteral("/Replydeck/");
+    if (holdsPhraseFiles(legacy)) return QDir::toNativeSeparators(legacy);
+    return QDir::toNativeSeparators(knownFolder(FOLDERID_RoamingAppData) +
+                                    QStringLiteral("/Replydeck/"));
 }
 
 QString settingsFolder() {

@@ -17,7 +17,9 @@
 #     send button and returns the pointer;
 #   - commands typed at cmd's prompt are waited for (replydeck.com): their
 #     text comes before the next command's and %errorlevel% is their status;
-#     in a console of code page 936 their Chinese text shows as such;
+#     in a console of code page 936 their Chinese text shows as such, and
+#     in a Chinese locale the windows' titles are Chinese; paths in messages
+#     are written with backslashes;
 #   - an update over a running copy ends it through its own exit (the
 #     panel's place and the counts stored), replaces the files and, being
 #     silent, starts the program again; `replydeck.exe --quit` ends that one;
@@ -107,6 +109,18 @@ for f in Data1.dat Data2.dat Data3.dat Data4.dat Data5.dat Data6.dat Mouse.dat; 
 done
 cmp -s "$RD_TMP/win-export.csv" "$RD_TMP/linux-export.csv" ||
   rd_fail "the export differs between the Windows and the Linux build"
+# Paths in messages are written as Windows writes them, also a file named
+# with forward slashes and a data file that cannot be read.
+said=$(wine "$exe" --export "$(winpath "$RD_TMP/slashes.csv" | tr '\\' /)" 2>&1 | tr -d '\r')
+rd_assert_match ' written to [A-Z]:\\[^/]*\\slashes\.csv$' "$said" "the file named by --export"
+mv "$appdata/Data3.dat" "$RD_TMP/Data3.dat"
+mkdir "$appdata/Data3.dat"
+status=0
+said=$(wine "$exe" --export "$(winpath "$RD_TMP/unread.csv")" 2>&1 | tr -d '\r') || status=$?
+rmdir "$appdata/Data3.dat"
+mv "$RD_TMP/Data3.dat" "$appdata/Data3.dat"
+rd_assert_match '"C:\\users\\[^"/]*\\AppData\\Roaming\\Replydeck\\Data3\.dat"' "$said" \
+  "the data file named in an error"
 
 # ------------------------------------------------ d:\Replydeck\ with phrase files
 step "d:\\Replydeck\\ holding phrase files"
@@ -353,6 +367,20 @@ rd_assert_match '网店客服的悬浮快捷回复面板' "$zh" "the help's firs
 rd_assert_match '未知选项' "$zh" "the wrong option named in Chinese"
 rd_assert_eq "status 0|status 2|" "$(echo "$zh" | grep -oE '^status [0-9]+' | tr '\n' '|')" \
   "exit statuses of --help and of a wrong option"
+# The windows follow the user's interface language too: the find window's title.
+rd_start "$RD_TMP/zh-find.out" env LOCPATH="$RD_TMP/locale" LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8 \
+  wine "$exe" --find
+zh_find=""
+for _ in $(seq 600); do
+  zh_find=$(xdotool search --onlyvisible --name '^Replydeck：查找短语$' 2>/dev/null | head -n1 || true)
+  [ -n "$zh_find" ] && break
+  sleep 0.1
+done
+[ -n "$zh_find" ] || rd_fail "no find window titled in Chinese ($(xdotool search --onlyvisible \
+  --name Replydeck getwindowname %@ 2>/dev/null | tr '\n' '|'))"
+status=0
+wine "$exe" --quit >"$RD_TMP/quit.out" 2>&1 || status=$?
+rd_assert_eq 0 "$status" "exit status of replydeck --quit ($(cat "$RD_TMP/quit.out"))"
 
 # ------------------------------------------------ update over a running copy
 step "update over a running copy"
