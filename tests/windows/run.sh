@@ -8,6 +8,9 @@
 #     byte for byte as the Linux build seeds them;
 #   - d:\Replydeck\ holding phrase files is used, and an import there writes
 #     the same bytes as the Linux build's import of the same file;
+#   - an export replaces an existing file; an import killed at each of its
+#     durable writes in turn leaves every phrase file old or new, and the next
+#     command puts it back and says so;
 #   - the panel is drawn with its see-through parts cut out and stays on top
 #     of a chat window raised over it;
 #   - a pressed phrase is on the clipboard (read on the X side);
@@ -144,6 +147,39 @@ for f in Data1.dat Data2.dat Data3.dat Data4.dat Data5.dat Data6.dat Mouse.dat; 
     rd_fail "$f after the same import differs between Windows (d:) and Linux"
 done
 ls "$ddata/backups" | grep -qE '^[0-9]{8}-[0-9]{6}$' || rd_fail "no backup in d:\\Replydeck\\backups"
+[ -z "$(find "$ddata" -name '*.tmp')" ] || rd_fail "temporary files left in d:\\Replydeck\\"
+
+# ------------------------------------------------ files that replace, all or nothing
+step "exports over an existing file, imports killed part way"
+# The second export replaces the first file (MoveFileEx without
+# MOVEFILE_REPLACE_EXISTING once refused it, status 1).
+printf 'old content\r\n' >"$RD_TMP/again.csv"
+status=0
+wine "$exe" --export "$(winpath "$RD_TMP/again.csv")" >/dev/null 2>&1 || status=$?
+rd_assert_eq 0 "$status" "exit status of --export over an existing file"
+wine "$exe" --export "$(winpath "$RD_TMP/now.csv")" >/dev/null 2>&1 || rd_fail "a fresh export failed"
+cmp -s "$RD_TMP/again.csv" "$RD_TMP/now.csv" || rd_fail "the export did not replace the file"
+# An import killed at each durable write in turn (RD_KILL_AT_WRITE): every
+# phrase file of d:\Replydeck\ stays wholly old or new, and the next command
+# puts a cut-off import back and says so.
+dsums() { (cd "$ddata" && md5sum Data?.dat); }
+old=$(dsums)
+printf 'set,slot,text\n1,4,被打断的导入\n3,9,第三组\n6,50,库\n' >"$RD_TMP/killed.csv"
+undone=0
+for n in $(seq 1 30); do
+  status=0
+  RD_KILL_AT_WRITE=$n wine "$exe" --import "$(winpath "$RD_TMP/killed.csv")" >/dev/null 2>&1 ||
+    status=$?
+  [ "$status" -eq 0 ] && break
+  said=$(wine "$exe" --export "$(winpath "$RD_TMP/after-kill.csv")" 2>&1 | tr -d '\r')
+  grep -q "were put back" <<<"$said" && undone=$((undone + 1))
+  rd_assert_eq "$old" "$(dsums)" "d:\\Replydeck\\ after an import killed at write $n and a start"
+  [ -e "$ddata/change.pending" ] && rd_fail "the marker outlived the next start (write $n)"
+done
+rd_assert_eq 0 "$status" "the import that got through"
+((n > 4)) || rd_fail "the import was killed at only $((n - 1)) writes"
+((undone > 0)) || rd_fail "no start undid a killed import"
+[ "$old" != "$(dsums)" ] || rd_fail "the import that got through changed nothing"
 [ -z "$(find "$ddata" -name '*.tmp')" ] || rd_fail "temporary files left in d:\\Replydeck\\"
 
 # ------------------------------------------------------------ the panel
