@@ -48,7 +48,7 @@ bool Follower::setEnabled(bool on, QString* why) {
     }
     if (why)
         *why = tr("The setting could not be stored in %1; it holds until Replydeck is closed.")
-                   .arg(settingsFile);
+                   .arg(QDir::toNativeSeparators(settingsFile));
     return false;
 }
 

@@ -5,6 +5,7 @@
 #include "store/readfile.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QStringDecoder>
 
 namespace rd::settings {
@@ -48,7 +49,7 @@ QHash<QString, QString> read(const QString& path, QString* why) {
         if (why)
             *why = QCoreApplication::translate("rd::settings",
                                                "The settings file %1 is not UTF-8 text.")
-                       .arg(path);
+                       .arg(QDir::toNativeSeparators(path));
         return values;
     }
     bool general = true;
