@@ -89,6 +89,6 @@ int main() {
     report("export all 250 slots (to memory)", exportMs);
     report("--export FILE: load the folder, write, flush", commandMs);
     report("import: read and check a full file", planMs);
-    report("import: backup and 250 flushed slot writes", importMs);
+    report("import of 250 slots: backup, six files written whole", importMs);
     return 0;
 }
