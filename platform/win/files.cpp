@@ -264,10 +264,22 @@ void removeLeftovers(const QString& dir) {
 
 bool createFile(const QString& path, const QByteArray& content, FileFailure* err) {
     static std::atomic<unsigned> serial{0};
-    const QString action = QStringLiteral(QT_TRANSLATE_NOOP("rd::store::Error", "create"));
     // Through a symbolic link its target is written: the link stays a link.
     const QString where = linkTarget(path);
     const QFileInfo target(where);
+    const DWORD replaced = attributes(where);
+    const bool replacing =
+        replaced != INVALID_FILE_ATTRIBUTES && !(replaced & FILE_ATTRIBUTE_DIRECTORY);
+    const QString action = replacing
+                               ? QStringLiteral(QT_TRANSLATE_NOOP("rd::store::Error", "write"))
+                               : QStringLiteral(QT_TRANSLATE_NOOP("rd::store::Error", "create"));
+    // A file its owner made read-only is not replaced behind its back: the
+    // same answer a write into it gets (a rename over it is refused by NTFS
+    // only after the retries below, and not at all by some file systems).
+    if (replacing && (replaced & FILE_ATTRIBUTE_READONLY)) {
+        fail(err, path, action, ERROR_ACCESS_DENIED);
+        return false;
+    }
     QuietErrors quiet;
     QString temp;
     Handle h;
