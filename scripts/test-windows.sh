@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Windows stage of the test command: cross-builds the program, its zip and
-# its installer (scripts/build-windows.sh) and runs them under Wine on a private
-# X display (tests/windows/run.sh), beside the Linux build in build/.
+# its installer (scripts/build-windows.sh), runs the headless unit tests built
+# for Windows under Wine (tests/windows/unit.sh) and the program itself on a
+# private X display (tests/windows/run.sh), beside the Linux build in build/.
 # Usage: scripts/test-windows.sh [linux-build-dir]
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -21,5 +22,8 @@ fi
 werror=OFF
 [ -n "${CI:-}" ] && werror=ON
 "$here/scripts/build-windows.sh" "$here/build-win" -DRD_WERROR=$werror
+# The headless unit tests built for Windows, under Wine with no display.
+cmake --build "$here/build-win" -j"$(nproc)" --target unit_tests
+bash "$here/tests/windows/unit.sh" "$here/build-win"
 bash "$here/tests/windows/run.sh" "$here/build-win" "$linux_build"
 echo "Windows stage passed in $(((SECONDS - started) / 60)) min $(((SECONDS - started) % 60)) s."

@@ -23,6 +23,11 @@ private:
     QTemporaryDir dir_;
 };
 
+// The system's own words for a failure, as the file layer reports them:
+// strerror(posixError) on POSIX, Windows' text for the code windowsError (less
+// its full stop) on Windows.
+QString systemReason(int posixError, unsigned long windowsError);
+
 // These values in turn, starting over after the last: a fixed stand-in
 // for Program::random.
 inline std::function<double()> replay(const QList<double>& values) {

@@ -16,8 +16,12 @@
 #include <csignal>
 #include <map>
 
+#ifdef Q_OS_WIN
+#include <QProcess>
+#else
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 using namespace rd;
 
@@ -54,6 +58,25 @@ void change(const QString& action, store::Store& s) {
         QVERIFY(s.writeMousePoint(2, 1234, -567));
     }
 }
+
+// What the child process does: the change on a started store of the folder,
+// dying at its killAt-th durable write after the start.
+void changeInChild(const QString& dir, const QString& action, int killAt) {
+    store::Store s(dir);
+    s.ShuTop();
+    s.loadBackup();
+    sys::setKillAtWrite(killAt);
+    change(action, s);
+}
+
+#ifdef Q_OS_WIN
+// Windows has no fork: the child is this program started again with the
+// folder, the change and the write to die at in its environment (not
+// RD_KILL_AT_WRITE, which would count the start's writes too).
+const char* const ChildDir = "RD_CRASH_CHILD_DIR";
+const char* const ChildAction = "RD_CRASH_CHILD_ACTION";
+const char* const ChildKillAt = "RD_CRASH_CHILD_KILL_AT";
+#endif
 
 enum class State { Old, New, Mixed };
 
@@ -109,20 +132,34 @@ void TestCrash::killedAtEachWrite() {
         seed(dir.path());
         QCOMPARE(snapshot(dir.path()), before);
 
+#ifdef Q_OS_WIN
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(ChildDir), dir.path());
+        env.insert(QString::fromLatin1(ChildAction), action);
+        env.insert(QString::fromLatin1(ChildKillAt), QString::number(n));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY2(child.waitForFinished(120000), qPrintable(child.errorString()));
+        // platform/win/files.cpp ends the process with TerminateProcess and
+        // status 9, as a forced end would.
+        const bool killed = child.exitStatus() == QProcess::NormalExit && child.exitCode() == 9;
+        if (!killed)
+            QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                     "the change failed");
+#else
         const pid_t child = ::fork();
         QVERIFY(child >= 0);
         if (child == 0) {
-            store::Store s(dir.path());
-            s.ShuTop();
-            s.loadBackup();
-            sys::setKillAtWrite(n);
-            change(action, s);
+            changeInChild(dir.path(), action, n);
             ::_exit(0);
         }
         int status = 0;
         QCOMPARE(::waitpid(child, &status, 0), child);
         const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
         if (!killed) QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0, "the change failed");
+#endif
 
         QString torn;
         const State left = stateOf(snapshot(dir.path()), before, after, &torn);
@@ -221,5 +258,19 @@ void TestCrash::markerFoundAtStart() {
         QCOMPARE(test::readFile(dir.file("Data1.dat")), changed);
 }
 
+#ifdef Q_OS_WIN
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsSet(ChildDir)) {
+        changeInChild(qEnvironmentVariable(ChildDir), qEnvironmentVariable(ChildAction),
+                      qEnvironmentVariableIntValue(ChildKillAt));
+        return 0;
+    }
+    TestCrash test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+#else
 QTEST_GUILESS_MAIN(TestCrash)
+#endif
 #include "tst_crash.moc"

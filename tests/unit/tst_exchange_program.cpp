@@ -26,11 +26,14 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <thread>
+#include <vector>
+
+#ifndef Q_OS_WIN
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
-#include <vector>
+#endif
 
 using namespace rd;
 using rd::test::Harness;
@@ -333,6 +336,11 @@ void TestExchangeProgram::serverGoesOnWhenDescriptorsRunOut() {
     // socket file would go, and the next start would think no copy runs) nor
     // spin, and must take the peer once descriptors are free again.
     QFETCH(int, left);
+#ifdef Q_OS_WIN
+    Q_UNUSED(left)
+    QSKIP("not on Windows: the control socket is a named pipe there, and a process has no "
+          "descriptor limit to run out of");
+#else
     const PrivateRuntime runtime;
     ControlServer server;
     server.addCommand(QStringLiteral("ping"), [](const QString&) {
@@ -401,9 +409,14 @@ void TestExchangeProgram::serverGoesOnWhenDescriptorsRunOut() {
     QVERIFY(inTime);
     QVERIFY2(a.ok, qPrintable(a.text));
     QCOMPARE(a.text, QStringLiteral("pong"));
+#endif
 }
 
 void TestExchangeProgram::listenFailureInOurWords() {
+#ifdef Q_OS_WIN
+    QSKIP("not on Windows: the control socket is a named pipe there, with no file a folder "
+          "could stand in for");
+#endif
     // A folder where the socket belongs: Qt says "Unknown error 21".
     const PrivateRuntime runtime;
     QVERIFY(QDir().mkpath(ControlServer::socketPath()));
@@ -610,7 +623,7 @@ void TestExchangeProgram::menuExport() {
     bad.file = h.dir.file("no/such/folder/out.csv");
     exchange::exportFromMenu(*h.prog, bad.prompts());
     QCOMPARE(bad.warned.size(), 1);
-    QVERIFY2(bad.warned[0].contains(bad.file), qPrintable(bad.warned[0]));
+    QVERIFY2(bad.warned[0].contains(QDir::toNativeSeparators(bad.file)), qPrintable(bad.warned[0]));
 
     Answers cancelled; // an empty choice is a cancelled dialog
     exchange::exportFromMenu(*h.prog, cancelled.prompts());

@@ -13,18 +13,24 @@
 #include <QFileInfo>
 #include <QtTest>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 using namespace rd;
 
 namespace {
 
+#ifndef Q_OS_WIN
 unsigned modeOf(const QString& path) {
     struct stat st {};
     if (::stat(QFile::encodeName(path).constData(), &st) != 0) return 0;
     return st.st_mode & 07777;
 }
+#endif
 
 QString fileOf(const QString& writer) {
     if (writer == "counts") return QStringLiteral("Counts.txt");
@@ -92,6 +98,11 @@ void TestFileRules::rewriteKeepsLinkAndRights_data() {
 void TestFileRules::rewriteKeepsLinkAndRights() {
     QFETCH(QString, writer);
     QFETCH(bool, linked);
+#ifdef Q_OS_WIN
+    if (linked)
+        QSKIP("no symbolic links on Windows here: making one needs a privilege, and "
+              "QFile::link makes a shortcut");
+#endif
     test::TempDataDir data;
     QTemporaryDir elsewhere; // a synced folder, a dotfiles repository
     store::Store s(data.path());
@@ -110,12 +121,17 @@ void TestFileRules::rewriteKeepsLinkAndRights() {
     } else {
         QVERIFY(test::writeFile(real, initial));
     }
+    // Windows keeps no mode bits: there only the rewrite itself counts.
+#ifndef Q_OS_WIN
     QCOMPARE(::chmod(QFile::encodeName(real).constData(), 0640), 0);
+#endif
 
     QVERIFY(rewrite(writer, s, path));
     QCOMPARE(QFileInfo(path).isSymLink(), linked);
     QVERIFY(test::readFile(real) != initial);
+#ifndef Q_OS_WIN
     QCOMPARE(QString::number(modeOf(real), 8), QStringLiteral("640"));
+#endif
     const QStringList leftovers =
         QDir(QFileInfo(real).path())
             .entryList({QStringLiteral(".*.tmp")}, QDir::Files | QDir::Hidden);
@@ -132,6 +148,10 @@ void TestFileRules::dataFolderPrivate_data() {
 
 void TestFileRules::dataFolderPrivate() {
     QFETCH(QString, before);
+#ifdef Q_OS_WIN
+    QSKIP("not on Windows, which keeps no mode bits or owners of this kind: the data folder "
+          "there is private by its place in the user's own profile");
+#else
     if (before == "other" && ::geteuid() != 0) QSKIP("making another user's folder needs root");
     QTemporaryDir home, shared;
     const QString dir = home.path() + QStringLiteral("/Replydeck/");
@@ -171,6 +191,7 @@ void TestFileRules::dataFolderPrivate() {
         QCOMPARE(QString::number(modeOf(dir + f), 8),
                  viaLink ? QStringLiteral("644") : QStringLiteral("600"));
     }
+#endif
 }
 
 // A file with a second name: written whole under a new inode, the other
@@ -180,7 +201,13 @@ void TestFileRules::exportOverAHardLinkSaysSo() {
     const QString path = dir.path() + QStringLiteral("/phrases.csv");
     const QString other = dir.path() + QStringLiteral("/copy.csv");
     QVERIFY(test::writeFile(path, "old\n"));
+#ifdef Q_OS_WIN
+    QVERIFY(CreateHardLinkW(
+        reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(other).utf16()),
+        reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(path).utf16()), nullptr));
+#else
     QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()), 0);
+#endif
     store::Written how;
     store::Error err;
     QVERIFY(store::writeNamed(path, "new\n", &how, &err));

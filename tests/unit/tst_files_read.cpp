@@ -11,13 +11,17 @@
 #include "store/store.h"
 #include "support/testsupport.h"
 
+#include <QDeadlineTimer>
+#include <QThread>
 #include <QtTest>
 
-#include <chrono>
+#include <memory>
+
+#ifndef Q_OS_WIN
 #include <fcntl.h>
-#include <future>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 using rd::store::Store;
 using rd::test::TempDataDir;
@@ -180,6 +184,12 @@ void TestFilesRead::everyFileByOneRule() {
     QFETCH(QString, kind);
     QFETCH(bool, refused);
     const File f = File(file);
+#ifdef Q_OS_WIN
+    if (kind == "zero" || kind == "dangling")
+        QSKIP("no symbolic links on Windows here (making one needs a privilege) and no "
+              "/dev/zero");
+    if (kind == "fifo") QSKIP("Windows has no named pipes in the file system");
+#endif
 
     TempDataDir dir;
     if (f == File::Backup || f == File::Phrases) {
@@ -191,16 +201,18 @@ void TestFilesRead::everyFileByOneRule() {
     const QByteArray native = QFile::encodeName(path);
     QFile::remove(path);
     QByteArray content = validContent(f);
-    if (kind == "zero") {
+    if (kind == "folder") {
+        QVERIFY(QDir().mkdir(path));
+#ifndef Q_OS_WIN
+    } else if (kind == "zero") {
         QCOMPARE(::symlink("/dev/zero", native.constData()), 0);
     } else if (kind == "fifo") {
         QCOMPARE(::mkfifo(native.constData(), 0600), 0);
-    } else if (kind == "folder") {
-        QVERIFY(QDir().mkdir(path));
     } else if (kind == "dangling") {
         QCOMPARE(
             ::symlink(QFile::encodeName(dir.file("unmounted/x")).constData(), native.constData()),
             0);
+#endif
     } else {
         if (kind == "at cap" || kind == "over cap") {
             // Padded where each format allows any length: the text of a
@@ -219,8 +231,18 @@ void TestFilesRead::everyFileByOneRule() {
 
     // Whatever is refused is refused without waiting; a reader that waits on
     // the pipe is let go by a writer, and the row fails.
-    std::future<Outcome> reading =
-        std::async(std::launch::async, [&] { return readAs(f, dir.path(), path); });
+    // A QThread, not a thread Qt does not know: Qt on Windows tidies up after
+    // foreign threads from a watcher thread of its own, which crashed now and
+    // then under Wine.
+    Outcome o;
+    const auto waitAndDelete = [](QThread* t) {
+        t->wait();
+        delete t;
+    };
+    const std::unique_ptr<QThread, decltype(waitAndDelete)> reading(
+        QThread::create([&] { o = readAs(f, dir.path(), path); }), waitAndDelete);
+    reading->start();
+#ifndef Q_OS_WIN
     int writer = -1;
     if (kind == "fifo" && !refused) {
         // The user's own pipe: what its writer sends is read.
@@ -236,26 +258,35 @@ void TestFilesRead::everyFileByOneRule() {
     }
     // Only a pipe can keep a reader waiting; reading a large file may take
     // long in a sanitizer build on a busy machine, which is no fault.
-    if (kind == "fifo" && reading.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+    if (kind == "fifo" && !reading->wait(QDeadlineTimer(10000))) {
         ::close(::open(native.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
-        reading.wait();
+        reading->wait();
         QFAIL("the reader waited on the file");
     }
-    const Outcome o = reading.get();
+#endif
+    reading->wait();
     QVERIFY2(o.refused == refused, qPrintable(o.message));
     if (!refused) return;
     if (f != File::ChatWindow) QVERIFY2(o.message.contains(path), qPrintable(o.message));
     // Nothing of a refused file is kept.
     QCOMPARE(o.kept, f == File::Counts ? qsizetype(19) : qsizetype(0));
     // The entry is left as it was.
+#ifdef Q_OS_WIN
+    Q_UNUSED(native)
+    if (kind == "folder") QVERIFY(QFileInfo(path).isDir());
+#else
     struct stat st {};
     QCOMPARE(::lstat(native.constData(), &st), 0);
     if (kind == "fifo") QVERIFY(S_ISFIFO(st.st_mode));
     if (kind == "zero" || kind == "dangling") QVERIFY(S_ISLNK(st.st_mode));
+#endif
 }
 
 void TestFilesRead::streamsTheUserNamesAreRead() {
     // A user's pipe is read to its end, but never past the cap.
+#ifdef Q_OS_WIN
+    QSKIP("Windows has no endless device such as /dev/zero to read");
+#endif
     QByteArray out;
     rd::store::Error err;
     QVERIFY(!rd::store::readWhole(QStringLiteral("/dev/zero"), 4096, &out, &err,

@@ -6,11 +6,11 @@
 #include "find/finder.h"
 #include "find/findform.h"
 #include "find/search.h"
-#include "platform/writetrap.h"
 #include "integration/tray.h"
 #include "library/blb.h"
 #include "panel/bl.h"
 #include "panel/notices.h"
+#include "platform/writetrap.h"
 #include "store/gbk.h"
 #include "support/harness.h"
 
@@ -23,9 +23,11 @@
 
 #include <csignal>
 
+#ifndef Q_OS_WIN
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 using namespace rd;
 using rd::test::Harness;
@@ -558,6 +560,9 @@ private slots:
         QVERIFY(old.save());
         const QByteArray before = test::readFile(path);
 
+#ifdef Q_OS_WIN
+        QSKIP("forks, which Windows cannot (tst_crash kills a child at each write there)");
+#else
         const pid_t child = fork();
         QVERIFY(child >= 0);
         if (child == 0) {
@@ -581,14 +586,16 @@ private slots:
         QCOMPARE(back.count(QStringLiteral("你好！")), 1);
         QCOMPARE(back.count(QStringLiteral("谢谢！")), 0);
         // The dead writer's temporary file goes with the next write.
-        QCOMPARE(QDir(dir.path()).entryList({QStringLiteral(".Counts.txt.*")},
-                                            QDir::Files | QDir::Hidden).size(),
+        QCOMPARE(QDir(dir.path())
+                     .entryList({QStringLiteral(".Counts.txt.*")}, QDir::Files | QDir::Hidden)
+                     .size(),
                  1);
         back.add(QStringLiteral("谢谢！"));
         QVERIFY(back.save());
         QVERIFY(QDir(dir.path())
                     .entryList({QStringLiteral(".Counts.txt.*")}, QDir::Files | QDir::Hidden)
                     .isEmpty());
+#endif
     }
 
     // A counts file out of reach at start (a link into a synced folder not
@@ -604,6 +611,13 @@ private slots:
 
     void unreadableCountsAreNeverReplaced() {
         QFETCH(QString, obstacle);
+#ifdef Q_OS_WIN
+        if (obstacle == QLatin1String("link"))
+            QSKIP("no symbolic links on Windows here: making one needs a privilege, and "
+                  "QFile::link makes a shortcut");
+        if (obstacle == QLatin1String("fifo"))
+            QSKIP("Windows has no named pipes in the file system");
+#endif
         test::TempDataDir dir;
         const QString path = dir.file(QStringLiteral("Counts.txt"));
         const QString mount = dir.file(QStringLiteral("sync"));
@@ -615,7 +629,9 @@ private slots:
         } else if (obstacle == QLatin1String("folder")) {
             QVERIFY(QDir().mkdir(path));
         } else {
+#ifndef Q_OS_WIN
             QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+#endif
         }
 
         find::Counts c(path);
@@ -625,7 +641,7 @@ private slots:
         c.add(QStringLiteral("你好！"));
         QString why;
         QVERIFY(!c.save(&why));
-        QVERIFY2(why.contains(c.keptPath()), qPrintable(why));
+        QVERIFY2(why.contains(QDir::toNativeSeparators(c.keptPath())), qPrintable(why));
         QVERIFY(QFileInfo::exists(c.keptPath()));
 
         // A new run meanwhile still counts what the first kept aside.
@@ -871,7 +887,10 @@ private slots:
         Open o(1);
         QVERIFY(o.window->isVisible());
         QCOMPARE(o.window->objectName(), QStringLiteral("search"));
+        // A window role is X11's alone: Qt keeps none elsewhere.
+#ifndef Q_OS_WIN
         QCOMPARE(o.window->windowRole(), QStringLiteral("search"));
+#endif
         QVERIFY(!o.window->testAttribute(Qt::WA_ShowWithoutActivating));
         QVERIFY(!(o.window->windowFlags() & Qt::WindowDoesNotAcceptFocus));
         QCOMPARE(o.finder->previousFocus(), ChatWindow);

@@ -455,7 +455,12 @@ void TestLibrary::helpSlide() {
 void TestLibrary::unreadableFileIsReportedNotShownEmpty_data() {
     QTest::addColumn<QString>("setup");
     QTest::addColumn<QString>("reason"); // part of the message
+#ifdef Q_OS_WIN
+    // Windows has no words of its own for it: the program says what it found.
+    QTest::newRow("Data6.dat is a folder") << "folder" << QStringLiteral("it is a folder");
+#else
     QTest::newRow("Data6.dat is a folder") << "folder" << QString::fromLocal8Bit(strerror(EISDIR));
+#endif
     QTest::newRow("Data6.dat is a FIFO") << "fifo"
                                          << "not a regular file";
 }
@@ -463,12 +468,16 @@ void TestLibrary::unreadableFileIsReportedNotShownEmpty_data() {
 void TestLibrary::unreadableFileIsReportedNotShownEmpty() {
     QFETCH(QString, setup);
     QFETCH(QString, reason);
+#ifdef Q_OS_WIN
+    if (setup == QLatin1String("fifo")) QSKIP("Windows has no named pipes in the file system");
+#endif
     Harness h;
     const QString path = h.dir.file(QStringLiteral("Data6.dat"));
-    if (setup == QLatin1String("folder"))
-        QVERIFY(QDir().mkdir(path));
+    if (setup == QLatin1String("folder")) QVERIFY(QDir().mkdir(path));
+#ifndef Q_OS_WIN
     else
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+#endif
     h.startToPanel();
     QVERIFY(h.errors.isEmpty()); // start-up goes on: the library is not needed yet
     h.prog->bl().An_MouseDown(6);

@@ -141,7 +141,13 @@ void TestQuit::commandReports() {
     QProcess process;
     ControlServer server;
     if (!copy.isEmpty()) {
+#ifdef Q_OS_WIN
+        // A console with nothing typed into it waits as long as its input
+        // stays open.
+        process.start(QStringLiteral("cmd.exe"), {QStringLiteral("/q")});
+#else
         process.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+#endif
         QVERIFY(process.waitForStarted());
         if (copy != QLatin1String("older")) {
             const bool ends = copy == QLatin1String("ends");

@@ -49,7 +49,10 @@ void TestStartup::firstStartBuildsHiddenPanel() {
     QVERIFY(bl.windowFlags() & Qt::WindowStaysOnTopHint);
     QVERIFY(bl.windowFlags() & Qt::WindowDoesNotAcceptFocus);
     QCOMPARE(bl.objectName(), QStringLiteral("bl"));
+    // A window role is X11's alone: Qt keeps none elsewhere.
+#ifndef Q_OS_WIN
     QCOMPARE(bl.windowRole(), QStringLiteral("bl"));
+#endif
     QVERIFY(QFile::exists(h.dir.file(QStringLiteral("Top.dat"))));
     QVERIFY(QFile::exists(h.dir.file(QStringLiteral("Data6.dat"))));
     QVERIFY(h.errors.isEmpty());

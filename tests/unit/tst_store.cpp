@@ -13,7 +13,9 @@
 #include <limits>
 #include <optional>
 
+#ifndef Q_OS_WIN
 #include <sys/resource.h>
+#endif
 
 using namespace rd::store;
 using rd::test::readFile;
@@ -31,9 +33,16 @@ QString blanks(int n) {
 }
 
 QString reasonFor(int errnum) {
+#ifdef Q_OS_WIN
+    // Windows has no words of its own for a folder where a file belongs: the
+    // file layer says what it found.
+    if (errnum == EISDIR) return QStringLiteral("it is a folder");
+    if (errnum == ENOTDIR) return rd::test::systemReason(errnum, 3); // ERROR_PATH_NOT_FOUND
+#endif
     return QString::fromLocal8Bit(std::strerror(errnum));
 }
 
+#ifndef Q_OS_WIN
 // Lowers the largest file size this process may write, so that a write
 // fails part way even for root; restored on destruction.
 class FileSizeLimit {
@@ -49,6 +58,7 @@ public:
 private:
     rlimit saved_{};
 };
+#endif
 
 } // namespace
 
@@ -87,8 +97,10 @@ private slots:
 };
 
 void TestStore::initTestCase() {
+#ifndef Q_OS_WIN
     // Writes past RLIMIT_FSIZE must fail with EFBIG instead of ending the test.
     std::signal(SIGXFSZ, SIG_IGN);
+#endif
 }
 
 void TestStore::fieldRule_data() {
@@ -280,6 +292,10 @@ void TestStore::decode() {
 }
 
 void TestStore::defaultDataDir() {
+#ifdef Q_OS_WIN
+    QSKIP("the XDG rule: Windows keeps the data in d:\\Replydeck\\ or %APPDATA%\\Replydeck\\, "
+          "which tests/windows/run.sh checks");
+#endif
     TempDataDir home;
     const QByteArray savedData = qgetenv("XDG_DATA_HOME");
     const QByteArray savedHome = qgetenv("HOME");
@@ -548,6 +564,10 @@ void TestStore::saveSlotFailure_data() {
 void TestStore::saveSlotFailure() {
     QFETCH(QString, setup);
     QFETCH(int, errnum);
+#ifdef Q_OS_WIN
+    if (setup == "size limit")
+        QSKIP("Windows has no limit on the size of the files a process writes");
+#endif
 
     TempDataDir dir;
     QString dataDir = dir.path();
@@ -570,8 +590,10 @@ void TestStore::saveSlotFailure() {
     Error err;
     bool saved;
     {
+#ifndef Q_OS_WIN
         std::optional<FileSizeLimit> limit;
         if (setup == "size limit") limit.emplace(6150);
+#endif
         saved = store.saveSlot(2, 30, QStringLiteral("after"), &err);
     }
     QVERIFY(!saved);

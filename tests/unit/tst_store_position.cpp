@@ -18,9 +18,19 @@ using rd::test::writeFile;
 
 namespace {
 
-QString reasonFor(int errnum) {
-    return QString::fromLocal8Bit(std::strerror(errnum));
+// The reason the file layer gives: the system's words for errnum on POSIX and
+// for windowsError on Windows, which has no words of its own for a folder
+// where a file belongs.
+QString reasonFor(int errnum, unsigned long windowsError) {
+#ifdef Q_OS_WIN
+    if (errnum == EISDIR) return QStringLiteral("it is a folder");
+#endif
+    return rd::test::systemReason(errnum, windowsError);
 }
+
+// Windows' codes for the failures here.
+const unsigned long WinAccessDenied = 5; // ERROR_ACCESS_DENIED
+const unsigned long WinPathNotFound = 3; // ERROR_PATH_NOT_FOUND
 
 QByteArray le32(qint32 v) {
     QByteArray b(4, '\0');
@@ -144,7 +154,7 @@ void TestStorePosition::writeMouseFieldFailure() {
     QVERIFY(!store.writeMouseField(MouseField::Point2X, 7, &err));
     QCOMPARE(store.Point2X, 42);
     QCOMPARE(err.path, dir.file("Mouse.dat"));
-    QCOMPARE(err.reason, reasonFor(EISDIR));
+    QCOMPARE(err.reason, reasonFor(EISDIR, WinAccessDenied));
 }
 
 void TestStorePosition::topCreated() {
@@ -248,7 +258,7 @@ void TestStorePosition::positionFailures() {
     }
     QVERIFY(error);
     QCOMPARE(error->path, dir.file("plain/sub/Top.dat"));
-    QCOMPARE(error->reason, reasonFor(ENOTDIR));
+    QCOMPARE(error->reason, reasonFor(ENOTDIR, WinPathNotFound));
 
     error.reset();
     try {
@@ -264,7 +274,7 @@ void TestStorePosition::positionFailures() {
     Error err;
     QVERIFY(!store.JiYiClose(9000, 1500, &err));
     QCOMPARE(err.path, dir.file("Top.dat"));
-    QCOMPARE(err.reason, reasonFor(EISDIR));
+    QCOMPARE(err.reason, reasonFor(EISDIR, WinAccessDenied));
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              (QStringList{"plain", "Top.dat"}));
 }

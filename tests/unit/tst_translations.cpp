@@ -5,6 +5,7 @@
 #include "support/harness.h"
 
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QtTest>
@@ -65,8 +66,10 @@ void TestTranslations::startupFailureMessage() {
     h.prog->start();
     QVERIFY(h.prog->ended);
     QCOMPARE(h.prog->exitCode, 1);
-    const QString message = expected.arg(h.dir.file(QStringLiteral("blocker/")),
-                                         QString::fromLocal8Bit(std::strerror(ENOTDIR)));
+    // ERROR_DIRECTORY (267) on Windows, which names the folder in its own way.
+    const QString message =
+        expected.arg(QDir::toNativeSeparators(h.dir.file(QStringLiteral("blocker/"))),
+                     rd::test::systemReason(ENOTDIR, 267));
     QCOMPARE(h.errors, QStringList{message});
     // The same text, one line, for the terminal.
     QCOMPARE(h.printed, QStringList{message});
