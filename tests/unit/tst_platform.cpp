@@ -13,14 +13,28 @@
 
 #include <memory>
 
+#ifdef Q_OS_WIN
+#include <QApplication>
+#include <QProcess>
+#include <QThread>
+
+#include <cstdio>
+#else
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 using rd::FakeDesktop;
 using rd::InstanceLock;
+
+#ifdef Q_OS_WIN
+// Windows has no fork: the holder of lockEndsWithAKilledHolder is this
+// program started again with the lock file in its environment.
+static const char* const HoldLock = "RD_PLATFORM_HOLD_LOCK";
+#endif
 
 class TestPlatform : public QObject {
     Q_OBJECT
@@ -273,6 +287,21 @@ void TestPlatform::lockFileLeftByAKilledCopyBlocksNothing() {
 void TestPlatform::lockEndsWithAKilledHolder() {
     QTemporaryDir data;
     const QString file = InstanceLock::fileIn(data.path() + QLatin1Char('/'));
+#ifdef Q_OS_WIN
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(HoldLock), file);
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY2(child.waitForStarted(), qPrintable(child.errorString()));
+    QVERIFY(child.waitForReadyRead(60000));
+    QCOMPARE(child.read(1), QByteArray("y"));
+    QVERIFY(InstanceLock::heldByLiveCopy(file));
+    InstanceLock mine(file);
+    QVERIFY(mine.previousInstance());
+    child.kill();
+    QVERIFY(child.waitForFinished(60000));
+#else
     int ready[2];
     QCOMPARE(::pipe(ready), 0);
     const pid_t child = ::fork();
@@ -294,6 +323,7 @@ void TestPlatform::lockEndsWithAKilledHolder() {
     QVERIFY(mine.previousInstance());
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
+#endif
     QVERIFY(!InstanceLock::heldByLiveCopy(file));
     InstanceLock next(file);
     QVERIFY(!next.previousInstance());
@@ -306,6 +336,10 @@ static bool offscreen() {
 }
 
 void TestPlatform::desktopWithoutDisplayDegradesQuietly() {
+#ifdef Q_OS_WIN
+    QSKIP("not on Windows, whose desktop needs no display of Qt's: it would click and type "
+          "on the real desktop");
+#endif
     if (!offscreen()) QSKIP("needs QT_QPA_PLATFORM=offscreen");
     const auto d = rd::makeDesktop();
     QWidget w;
@@ -351,7 +385,26 @@ void TestPlatform::seededRandomStaysBelowOne() {
     QVERIFY(highest > 0.99);
 }
 
+#ifdef Q_OS_WIN
+int main(int argc, char* argv[]) {
+    if (qEnvironmentVariableIsSet(HoldLock)) {
+        QCoreApplication app(argc, argv);
+        InstanceLock held(qEnvironmentVariable(HoldLock));
+        std::fputc(held.previousInstance() ? 'n' : 'y', stdout);
+        std::fflush(stdout);
+        for (;;)
+            QThread::sleep(60);
+    }
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestPlatform test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+#else
 QTEST_MAIN(TestPlatform)
+#endif
+#ifdef __linux__
 namespace {
 
 // Resident kilobytes of the mapping that starts at `at`, from smaps: a mapping's
@@ -372,6 +425,7 @@ qint64 residentKiB(const void* at) {
 }
 
 } // namespace
+#endif
 
 void TestPlatform::fontPagesAreLetGo_data() {
     QTest::addColumn<QString>("name");
