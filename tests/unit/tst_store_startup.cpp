@@ -15,11 +15,15 @@
 #include <cstring>
 #include <optional>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 using namespace rd::store;
 using rd::test::readFile;
@@ -32,7 +36,17 @@ QString blanks(int n) {
     return QString(n, QLatin1Char(' '));
 }
 
-QString reasonFor(int errnum) {
+// The reason the store gives. Windows has no words of its own for a folder
+// where a file belongs (the file layer says what it found), and names a path
+// below a plain file one way for a folder to make (ERROR_DIRECTORY) and
+// another for a file to open (ERROR_PATH_NOT_FOUND).
+QString reasonFor(int errnum, bool makingFolder = false) {
+#ifdef Q_OS_WIN
+    if (errnum == EISDIR) return QStringLiteral("it is a folder");
+    if (errnum == ENOTDIR) return rd::test::systemReason(errnum, makingFolder ? 267 : 3);
+#else
+    Q_UNUSED(makingFolder)
+#endif
     return QString::fromLocal8Bit(std::strerror(errnum));
 }
 
@@ -50,6 +64,41 @@ struct Snapshot {
     bool operator==(const Snapshot&) const = default;
 };
 
+#ifdef Q_OS_WIN
+HANDLE openForTimes(const QString& path) {
+    return CreateFileW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(path).utf16()),
+                       FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// The file index stands for the inode.
+Snapshot snapshot(const QString& path) {
+    Snapshot s{readFile(path), 0, 0};
+    const HANDLE h = openForTimes(path);
+    if (h == INVALID_HANDLE_VALUE) return s;
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (GetFileInformationByHandle(h, &info)) {
+        s.mtimeNs = (qint64(info.ftLastWriteTime.dwHighDateTime) << 32 |
+                     info.ftLastWriteTime.dwLowDateTime) *
+                    100;
+        s.inode = qint64(info.nFileIndexHigh) << 32 | info.nFileIndexLow;
+    }
+    CloseHandle(h);
+    return s;
+}
+
+bool age(const QString& path) {
+    const HANDLE h = openForTimes(path);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    // 2001-09-09, as on POSIX.
+    const qint64 ticks = (qint64(1000000000) + 11644473600) * 10000000;
+    const FILETIME old{DWORD(ticks & 0xffffffff), DWORD(ticks >> 32)};
+    const bool ok = SetFileTime(h, nullptr, &old, &old);
+    CloseHandle(h);
+    return ok;
+}
+#else
 Snapshot snapshot(const QString& path) {
     struct stat st {};
     ::stat(QFile::encodeName(path).constData(), &st);
@@ -61,6 +110,7 @@ bool age(const QString& path) {
     const timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
     return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
 }
+#endif
 
 PhraseTable defaultsOf(int n) {
     Store fresh(QStringLiteral("/nonexistent/"));
@@ -76,6 +126,7 @@ bool sameSlots(const PhraseTable& a, const PhraseTable& b, int count) {
     return true;
 }
 
+#ifndef Q_OS_WIN
 class FileSizeLimit {
 public:
     explicit FileSizeLimit(rlim_t bytes) {
@@ -100,6 +151,7 @@ bool permissionsEnforced() {
     ::chmod(QFile::encodeName(locked).constData(), 0755);
     return enforced;
 }
+#endif
 
 const QStringList AllStartFiles{"Data1.dat", "Data2.dat", "Data3.dat",
                                 "Data4.dat", "Data5.dat", "Mouse.dat"};
@@ -110,7 +162,11 @@ class TestStoreStartup : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { std::signal(SIGXFSZ, SIG_IGN); }
+    void initTestCase() {
+#ifndef Q_OS_WIN
+        std::signal(SIGXFSZ, SIG_IGN);
+#endif
+    }
 
     void firstStart_data();
     void firstStart();
@@ -249,6 +305,10 @@ void TestStoreStartup::failure() {
     QFETCH(QString, failingPath);
     QFETCH(int, errnum);
     QFETCH(QStringList, after);
+#ifdef Q_OS_WIN
+    if (setup == "size limit")
+        QSKIP("Windows has no limit on the size of the files a process writes");
+#endif
 
     TempDataDir dir;
     QString dataDir = dir.path();
@@ -266,8 +326,10 @@ void TestStoreStartup::failure() {
         store.table(n)[1] = QStringLiteral("unchanged");
     std::optional<Error> error;
     {
+#ifndef Q_OS_WIN
         std::optional<FileSizeLimit> limit;
         if (setup == "size limit") limit.emplace(1000);
+#endif
         try {
             store.ShuTop();
         } catch (const Failure& f) {
@@ -275,9 +337,11 @@ void TestStoreStartup::failure() {
         }
     }
     QVERIFY(error);
-    QCOMPARE(error->path, dir.path() + failingPath);
-    QCOMPARE(error->reason, reasonFor(errnum));
-    QVERIFY(error->text().contains(dir.path() + failingPath));
+    // A folder that cannot be made is named the system's way (backslashes on
+    // Windows); a file as the store was given it.
+    QCOMPARE(QDir::fromNativeSeparators(error->path), dir.path() + failingPath);
+    QCOMPARE(error->reason, reasonFor(errnum, failingPath.endsWith('/')));
+    QVERIFY(QDir::fromNativeSeparators(error->text()).contains(dir.path() + failingPath));
     QCOMPARE(entries(dir.path()), after);
     if (setup == "below file") QCOMPARE(readFile(dir.file("plain")), QByteArray("plain"));
     for (int n = 1; n <= 5; ++n)
@@ -286,6 +350,9 @@ void TestStoreStartup::failure() {
 }
 
 void TestStoreStartup::readOnlyFolder() {
+#ifdef Q_OS_WIN
+    QSKIP("not on Windows: a folder's read-only flag there does not stop what is written in it");
+#else
     if (!permissionsEnforced()) {
         // Root writes anywhere, and CI runs as root: run this test again as
         // the unprivileged user, from a copy of this program that user can
@@ -337,6 +404,7 @@ void TestStoreStartup::readOnlyFolder() {
     QCOMPARE(folderError->path, ro + "/inner/");
     QCOMPARE(folderError->reason, reasonFor(EACCES));
     QCOMPARE(entries(ro), QStringList{});
+#endif
 }
 
 void TestStoreStartup::backupSeeded() {
@@ -388,6 +456,10 @@ void TestStoreStartup::backupFailuresReported_data() {
 void TestStoreStartup::backupFailuresReported() {
     QFETCH(QString, setup);
     QFETCH(int, errnum);
+#ifdef Q_OS_WIN
+    if (setup == "size limit")
+        QSKIP("Windows has no limit on the size of the files a process writes");
+#endif
 
     TempDataDir dir;
     QString dataDir = dir.path();
@@ -407,8 +479,10 @@ void TestStoreStartup::backupFailuresReported() {
     Error err;
     bool loaded;
     {
+#ifndef Q_OS_WIN
         std::optional<FileSizeLimit> limit;
         if (setup == "size limit") limit.emplace(1000);
+#endif
         loaded = store.loadBackup(&err); // must not throw
     }
     // Reported, never shown as an empty library; nothing left behind.
@@ -459,7 +533,10 @@ void TestStoreStartup::refusedEntries() {
     QFETCH(QString, kind);
     QFETCH(QString, reason);
     QFETCH(QStringList, after);
-
+#ifdef Q_OS_WIN
+    QSKIP("FIFOs and symbolic links: Windows has no named pipes in the file system, and making "
+          "a symbolic link needs a privilege there");
+#else
     TempDataDir dir;
     const QByteArray path = QFile::encodeName(dir.file(name));
     if (kind == "fifo") {
@@ -489,11 +566,16 @@ void TestStoreStartup::refusedEntries() {
     QCOMPARE(::lstat(path.constData(), &st), 0);
     QCOMPARE(S_ISFIFO(st.st_mode), kind == "fifo");
     QCOMPARE(S_ISLNK(st.st_mode), kind != "fifo");
+#endif
 }
 
 void TestStoreStartup::linkToFileIsFollowed() {
     // A synced folder elsewhere, linked in: reads and writes go to the target
     // and the link stays a link.
+#ifdef Q_OS_WIN
+    QSKIP("no symbolic links on Windows here: making one needs a privilege, and QFile::link "
+          "makes a shortcut");
+#else
     TempDataDir dir;
     TempDataDir synced;
     Store seeding(synced.path());
@@ -510,18 +592,29 @@ void TestStoreStartup::linkToFileIsFollowed() {
     QCOMPARE(::lstat(link.constData(), &st), 0);
     QVERIFY(S_ISLNK(st.st_mode));
     QVERIFY(readFile(synced.file("Data2.dat")).mid(4 * 200 - 1).startsWith(toGbk("同步的")));
+#endif
 }
 
 void TestStoreStartup::leftoversOfDeadProcessesRemoved() {
     TempDataDir dir;
     // A process that is gone for certain: a child that has ended and been
     // waited for.
+#ifdef Q_OS_WIN
+    QProcess ended;
+    ended.start(QStringLiteral("cmd.exe"), {QStringLiteral("/c"), QStringLiteral("exit")});
+    QVERIFY(ended.waitForStarted());
+    const qint64 child = ended.processId();
+    QVERIFY(child > 0);
+    QVERIFY(ended.waitForFinished());
+#else
     const pid_t child = ::fork();
     if (child == 0) ::_exit(0);
     QVERIFY(child > 0);
     QCOMPARE(::waitpid(child, nullptr, 0), child);
+#endif
     const QString dead = QStringLiteral(".Data1.dat.%1-3.tmp").arg(child);
-    const QString live = QStringLiteral(".Data2.dat.%1-0.tmp").arg(::getpid());
+    const QString live =
+        QStringLiteral(".Data2.dat.%1-0.tmp").arg(QCoreApplication::applicationPid());
     QVERIFY(writeFile(dir.file(dead), "half"));
     QVERIFY(writeFile(dir.file(live), "busy"));
     QVERIFY(writeFile(dir.file("notes.tmp"), "mine"));
