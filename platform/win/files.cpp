@@ -153,17 +153,6 @@ void maybeKillHere() {
     if (killAtThisWrite()) TerminateProcess(GetCurrentProcess(), 9);
 }
 
-// The file a chain of links ends at, whether it exists or not.
-QString linkTarget(const QString& path) {
-    QString at = path;
-    for (int i = 0; i < 40; ++i) {
-        const QFileInfo info(at);
-        if (!info.isSymLink()) return at;
-        at = info.symLinkTarget();
-    }
-    return at;
-}
-
 // A virus scanner, the search indexer or a sync client may hold a file open
 // for a moment without sharing it; such a refusal is tried again for about
 // two seconds before it counts.
@@ -246,15 +235,19 @@ bool makePath(const QString& dir, FileFailure* err) {
     return true;
 }
 
-void removeLeftovers(const QString& dir) {
-    static const QRegularExpression leftover(QStringLiteral("^\\..+\\.(\\d+)-\\d+\\.tmp$"));
+namespace {
+
+// The temporary files of writers that are gone for certain, of the file named
+// base only when base is not empty.
+void removeLeftoversMatching(const QString& dir, const QString& base) {
+    static const QRegularExpression leftover(QStringLiteral("^\\.(.+)\\.(\\d+)-\\d+\\.tmp$"));
     const QStringList names =
         QDir(dir).entryList({QStringLiteral(".*.tmp")}, QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& name : names) {
         const QRegularExpressionMatch m = leftover.match(name);
-        if (!m.hasMatch()) continue;
+        if (!m.hasMatch() || (!base.isEmpty() && m.captured(1) != base)) continue;
         bool ok = false;
-        const qint64 pid = m.captured(1).toLongLong(&ok);
+        const qint64 pid = m.captured(2).toLongLong(&ok);
         if (!ok || pid <= 0 || pid == qint64(GetCurrentProcessId()) || pid > 0xffffffffLL) continue;
         // Only a process that is gone for certain: a live one may be writing.
         if (!processGone(pid)) continue;
@@ -262,11 +255,19 @@ void removeLeftovers(const QString& dir) {
     }
 }
 
+} // namespace
+
+void removeLeftovers(const QString& dir) {
+    removeLeftoversMatching(dir, QString());
+}
+
 bool createFile(const QString& path, const QByteArray& content, FileFailure* err) {
     static std::atomic<unsigned> serial{0};
     // Through a symbolic link its target is written: the link stays a link.
     const QString where = linkTarget(path);
     const QFileInfo target(where);
+    // What a writer killed part way left of this file goes now.
+    removeLeftoversMatching(target.absolutePath(), target.fileName());
     const DWORD replaced = attributes(where);
     const bool replacing =
         replaced != INVALID_FILE_ATTRIBUTES && !(replaced & FILE_ATTRIBUTE_DIRECTORY);
