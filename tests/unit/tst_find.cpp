@@ -23,7 +23,10 @@
 
 #include <csignal>
 
-#ifndef Q_OS_WIN
+#ifdef Q_OS_WIN
+#include <QApplication>
+#include <QProcess>
+#else
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,6 +36,23 @@ using namespace rd;
 using rd::test::Harness;
 
 namespace {
+
+// The writer of killBeforeRenameKeepsOldFile: killed with the new counts file
+// written and flushed, not renamed.
+void saveCountsAndDie(const QString& path) {
+    find::Counts c(path);
+    c.load();
+    for (int i = 0; i < 50; ++i)
+        c.add(QStringLiteral("谢谢！"));
+    sys::setKillAtWrite(1);
+    c.save();
+}
+
+#ifdef Q_OS_WIN
+// Windows has no fork: the writer is this program started again with the
+// counts file in its environment.
+const char* const CountsWriter = "RD_FIND_COUNTS_WRITER";
+#endif
 
 constexpr quint64 ChatWindow = 0x2a00007; // the window the agent was typing in
 constexpr QPoint Point1{300, 400};
@@ -561,25 +581,28 @@ private slots:
         const QByteArray before = test::readFile(path);
 
 #ifdef Q_OS_WIN
-        QSKIP("forks, which Windows cannot (tst_crash kills a child at each write there)");
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(CountsWriter), path);
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY2(child.waitForFinished(120000), qPrintable(child.errorString()));
+        // platform/win/files.cpp ends the process with TerminateProcess and
+        // status 9, as a forced end would.
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 9);
 #else
         const pid_t child = fork();
         QVERIFY(child >= 0);
         if (child == 0) {
-            find::Counts c(path);
-            c.load();
-            for (int i = 0; i < 50; ++i)
-                c.add(QStringLiteral("谢谢！"));
-            // The process is killed with the new file written and flushed,
-            // not renamed.
-            sys::setKillAtWrite(1);
-            c.save();
+            saveCountsAndDie(path);
             _exit(3);
         }
         int status = 0;
         QCOMPARE(waitpid(child, &status, 0), child);
         QVERIFY(WIFSIGNALED(status));
         QCOMPARE(WTERMSIG(status), SIGKILL);
+#endif
         QCOMPARE(test::readFile(path), before);
         find::Counts back(path);
         QVERIFY(back.load());
@@ -595,7 +618,6 @@ private slots:
         QVERIFY(QDir(dir.path())
                     .entryList({QStringLiteral(".Counts.txt.*")}, QDir::Files | QDir::Hidden)
                     .isEmpty());
-#endif
     }
 
     // A counts file out of reach at start (a link into a synced folder not
@@ -1212,5 +1234,20 @@ private slots:
     }
 };
 
+#ifdef Q_OS_WIN
+int main(int argc, char* argv[]) {
+    if (qEnvironmentVariableIsSet(CountsWriter)) {
+        QCoreApplication app(argc, argv);
+        saveCountsAndDie(qEnvironmentVariable(CountsWriter));
+        return 3;
+    }
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TstFind test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+#else
 QTEST_MAIN(TstFind)
+#endif
 #include "tst_find.moc"
