@@ -31,6 +31,10 @@ bool danglingLink(const QString& path, const QString& action, FileFailure* err);
 // while creating a file left in the folder; those of live processes stay.
 void removeLeftovers(const QString& dir);
 
+// The file a chain of symbolic links ends at (absolute), whether it exists
+// or not; path itself when it is no link.
+QString linkTarget(const QString& path);
+
 // Creates the folder and every missing parent.
 bool makePath(const QString& dir, FileFailure* err);
 

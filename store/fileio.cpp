@@ -39,6 +39,10 @@ void removeLeftovers(const QString& dir) {
     sys::removeLeftovers(dir);
 }
 
+QString linkTarget(const QString& path) {
+    return sys::linkTarget(path);
+}
+
 bool makePath(const QString& dir, Error* err) {
     sys::FileFailure f;
     return sys::makePath(dir, &f) || report(f, err);

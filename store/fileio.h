@@ -32,6 +32,9 @@ bool danglingLink(const QString& path, const QString& action, Error* err);
 // while creating a file left in the folder; those of live processes stay.
 void removeLeftovers(const QString& dir);
 
+// The file a chain of symbolic links ends at (platform/files.h).
+QString linkTarget(const QString& path);
+
 // Creates the folder and every missing parent.
 bool makePath(const QString& dir, Error* err);
 

@@ -11,24 +11,6 @@
 
 namespace rd::store {
 
-namespace {
-
-// Links are followed this deep, as the system does.
-constexpr int MaxLinks = 40;
-
-// The file a chain of links ends at, whether it exists or not.
-QString linkTarget(const QString& path) {
-    QString at = QFileInfo(path).absoluteFilePath();
-    for (int i = 0; i < MaxLinks; ++i) {
-        const QFileInfo info(at);
-        if (!info.isSymLink()) return at;
-        at = info.symLinkTarget();
-    }
-    return at; // a loop: the write reports it
-}
-
-} // namespace
-
 QString Written::text(const QString& path) const {
     switch (way) {
     case ThroughLink:
@@ -70,7 +52,7 @@ bool writeNamed(const QString& path, const QByteArray& content, Written* how, Er
     }
     if (QFileInfo(path).isSymLink()) {
         w.way = Written::ThroughLink;
-        w.target = linkTarget(path);
+        w.target = io::linkTarget(QFileInfo(path).absoluteFilePath());
     }
     w.linksLeft = io::hardLinks(w.target) > 1;
     if (!io::createFile(w.target, content, err)) return false;

@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -125,18 +124,6 @@ int openDataFile(const QString& path, int flags, const QString& action, FileFail
     // Regular files never block; plain reads and writes from here on.
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
-}
-
-// The file a chain of links ends at, whether it exists or not; a loop is
-// left to the write, which reports it.
-QString linkTarget(const QString& path) {
-    QString at = path;
-    for (int i = 0; i < 40; ++i) {
-        const QFileInfo info(at);
-        if (!info.isSymLink()) return at;
-        at = info.symLinkTarget();
-    }
-    return at;
 }
 
 QByteArray folderOf(const QByteArray& nativePath) {

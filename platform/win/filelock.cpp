@@ -8,8 +8,6 @@
 #include <QDir>
 #include <QThread>
 
-#include <utility>
-
 #include <windows.h>
 
 namespace rd::sys {
@@ -38,20 +36,6 @@ void unlockFirstByte(HANDLE h) {
 }
 
 } // namespace
-
-FileLock::~FileLock() {
-    release();
-}
-
-FileLock::FileLock(FileLock&& other) noexcept : handle_(std::exchange(other.handle_, -1)) {}
-
-FileLock& FileLock::operator=(FileLock&& other) noexcept {
-    if (this != &other) {
-        release();
-        handle_ = std::exchange(other.handle_, -1);
-    }
-    return *this;
-}
 
 FileLock::Result FileLock::take(const QString& path, QString* why) {
     release();

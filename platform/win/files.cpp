@@ -153,17 +153,6 @@ void maybeKillHere() {
     if (killAtThisWrite()) TerminateProcess(GetCurrentProcess(), 9);
 }
 
-// The file a chain of links ends at, whether it exists or not.
-QString linkTarget(const QString& path) {
-    QString at = path;
-    for (int i = 0; i < 40; ++i) {
-        const QFileInfo info(at);
-        if (!info.isSymLink()) return at;
-        at = info.symLinkTarget();
-    }
-    return at;
-}
-
 // A virus scanner, the search indexer or a sync client may hold a file open
 // for a moment without sharing it; such a refusal is tried again for about
 // two seconds before it counts.
