@@ -22,6 +22,8 @@
 #include <QPushButton>
 #include <QToolTip>
 
+#include <algorithm>
+
 namespace rd {
 
 template <class F> FormRef<F>::~FormRef() {
@@ -67,41 +69,8 @@ template class FormRef<Tuo1Form>;
 template class FormRef<Tuo2Form>;
 template class FormRef<Tuo3Form>;
 
-Program::Program(Desktop& desktop, const QString& dataDir)
-    : desk(desktop), store(dataDir), instanceLock(InstanceLock::fileIn(store.DataDir)) {
-    showError = [](const QString& message) {
-        QMessageBox box(QMessageBox::Critical, QStringLiteral("Replydeck"), message);
-        box.setWindowFlag(Qt::WindowStaysOnTopHint);
-        box.exec();
-    };
-    printError = [](const QString& line) { sys::printLine(sys::StdStream::Error, line); };
-    ask = [](const QString& text, const QStringList& answers) {
-        QMessageBox box(QMessageBox::Warning, QStringLiteral("Replydeck"), text);
-        box.setWindowFlag(Qt::WindowStaysOnTopHint);
-        QList<QAbstractButton*> buttons;
-        for (const QString& a : answers)
-            buttons << box.addButton(a, QMessageBox::ActionRole);
-        if (!buttons.isEmpty()) box.setDefaultButton(qobject_cast<QPushButton*>(buttons.first()));
-        // Esc and the window's close are no answer at all, never one of the
-        // answers offered (the box would take the last one for them).
-        QAbstractButton* none = box.addButton(QMessageBox::Cancel);
-        none->hide();
-        box.setEscapeButton(none);
-        box.exec();
-        return int(buttons.indexOf(box.clickedButton()));
-    };
-    endRun = [](int code) { QCoreApplication::exit(code); };
-    tellAgent = [](const QString& message) {
-        auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Replydeck"), message);
-        box->setWindowFlag(Qt::WindowStaysOnTopHint);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->show();
-    };
-    showHint = [](QPoint at, const QString& text) {
-        QToolTip::showText(at, text, nullptr, QRect(), 8000);
-    };
+Program::Program(Desktop& desktop, const QString& dataDir) : Run(desktop, dataDir, *this) {
     desk.monitorsChanged = [this] { onMonitorsChanged(); };
-    settingsFile = settings::file();
 }
 
 Program::~Program() {
@@ -186,10 +155,60 @@ void Program::buildTray() {
     tray->show(icon());
 }
 
-void Program::end(int code) {
-    if (ended) return;
-    ended = true;
-    exitCode = code;
+void Program::quit() {
+    if (BlForm* panel = bl.get(); panel && !ended) {
+        panel->An_Down(7); // the exit button
+        return;
+    }
+    end(0);
+}
+
+template <class Fn> decltype(auto) Program::withRef(WindowId w, Fn&& f) {
+    switch (w) {
+    case WindowId::bl:
+        return f(bl);
+    case WindowId::zQD:
+        return f(zQD);
+    case WindowId::zStop:
+        return f(zStop);
+    case WindowId::ok:
+        return f(ok);
+    case WindowId::ED:
+        return f(ED);
+    case WindowId::blB:
+        return f(blB);
+    case WindowId::zHlp:
+        return f(zHlp);
+    case WindowId::Tsz:
+        return f(Tsz);
+    case WindowId::Tuo1:
+        return f(Tuo1);
+    case WindowId::Tuo2:
+        return f(Tuo2);
+    case WindowId::Tuo3:
+        return f(Tuo3);
+    }
+    Q_UNREACHABLE();
+}
+
+forms::Form& Program::load(WindowId w) {
+    return withRef(w, [](auto& ref) -> forms::Form& { return ref(); });
+}
+
+forms::Form* Program::loaded(WindowId w) const {
+    return const_cast<Program*>(this)->withRef(w,
+                                               [](auto& ref) -> forms::Form* { return ref.get(); });
+}
+
+void Program::show(WindowId w) {
+    withRef(w, [](auto& ref) { ref.Show(); });
+}
+
+void Program::unload(WindowId w) {
+    withRef(w, [](auto& ref) { ref.Unload(); });
+}
+
+void Program::unloadAll() {
     if (finder) finder->stop();
     Tuo1.Unload();
     Tuo2.Unload();
@@ -202,23 +221,75 @@ void Program::end(int code) {
     zQD.Unload();
     zStop.Unload();
     bl.Unload();
-    if (endRun) endRun(code);
 }
 
-void Program::quit() {
-    if (BlForm* panel = bl.get(); panel && !ended) {
-        panel->An_Down(7); // the exit button
+void Program::showNewText(int set, const std::vector<int>& changed) {
+    if (set == store::LibrarySet) {
+        if (BlBForm* library = blB.get())
+            for (int slot : changed)
+                library->showNewText(slot);
         return;
     }
-    end(0);
+    if (BlForm* panel = bl.get(); panel && !ended) panel->showNewText(set);
 }
 
-void Program::fail(const QString& message) {
-    if (ended) return;
-    // One line on stderr first: a box may never be seen, a terminal keeps it.
-    if (printError) printError(QString(message).replace(QLatin1Char('\n'), QLatin1Char(' ')));
-    if (showError) showError(message);
-    end(1);
+void Program::openEditor(int set, int slot, int leftTw, int topTw, const QString& text) {
+    CurSet = std::int16_t(set);
+    CurSlot = std::int16_t(slot);
+    // Placed and filled before it is shown, so it never flashes at 0, 0.
+    EdForm& ed = ED();
+    ed.place(set, slot, leftTw, topTw, text);
+    ED.Show();
+    ed.takeKeyboard();
+    editorOpen(true);
+}
+
+void Program::editorOpen(bool open) {
+    bl().editorOpen(open);
+    if (BlBForm* library = blB.get()) library->editorOpen(open);
+}
+
+void Program::editorClosed() {
+    editorOpen(false);
+    ED.Unload();
+}
+
+void Program::sendPhrase(const QString& text, int badgeLeftTw, int badgeTopTw) {
+    bl().SendPhrase(text, badgeLeftTw, badgeTopTw);
+}
+
+void Program::flashBadge(int leftTw, int topTw) {
+    ok().Flash(leftTw, topTw);
+}
+
+bool Program::targetsOnCrosshairs() {
+    // Both checks run so that both warnings can show at once.
+    const bool bad1 = Tsz().IF_Ero1();
+    const bool bad2 = Tsz().IF_Ero2();
+    return bad1 || bad2;
+}
+
+void Program::keepBesidePanel(const QList<QRect>& monitors) {
+    BlForm* panel = bl.get();
+    if (!panel) return;
+    const auto onSomeMonitor = [&](const forms::Form& f) {
+        const QRect r(forms::twipsToPixels(f.Left()), forms::twipsToPixels(f.Top()),
+                      forms::twipsToPixels(f.Width()), forms::twipsToPixels(f.Height()));
+        return std::any_of(monitors.begin(), monitors.end(),
+                           [&](const QRect& m) { return m.intersects(r); });
+    };
+    const int left = panel->Left(), top = panel->Top();
+    if (BlBForm* b = blB.get(); b && b->Width() > 0 && !onSomeMonitor(*b))
+        b->Move(left + BlBForm::OffsetLeftTw, top + BlBForm::OffsetTopTw);
+    if (TszForm* t = Tsz.get(); t && !onSomeMonitor(*t))
+        t->Move(left + TszForm::OffsetLeftTw, top + TszForm::OffsetTopTw);
+}
+
+void Program::toggleLibrary() {
+    if (blB().Visible())
+        blB().hide();
+    else if (blB().ReadyToShow())
+        blB.Show();
 }
 
 } // namespace rd

@@ -1,20 +1,11 @@
 #pragma once
 
-#include "app/random.h"
-#include "follow/follower.h"
 #include "integration/autostart.h"
-#include "platform/desktop.h"
-#include "platform/instancelock.h"
-#include "send/sequence.h"
-#include "store/store.h"
+#include "run/run.h"
 
 #include <QIcon>
-#include <QPoint>
 #include <QString>
-#include <QStringList>
 
-#include <cstdint>
-#include <functional>
 #include <memory>
 
 namespace rd {
@@ -61,60 +52,16 @@ private:
     F* form_ = nullptr;
 };
 
-// One run of the program: the state the windows share and the windows
-// themselves. Tests build a fresh one with a fake desktop and a temporary
+// The program: one run (run/run.h) and every window of it. It answers the
+// calls the windows make on each other, and is the only code that knows every
+// window's class. Tests build a fresh one with a fake desktop and a temporary
 // data folder.
-class Program {
+class Program final : public Windows, public Run {
 public:
     Program(Desktop& desktop, const QString& dataDir);
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
-
-    Desktop& desk;
-    store::Store store;
-    // One copy per data folder; tests give each run its own lock file.
-    InstanceLock instanceLock;
-    // A value in [0, 1) for where the second copy's notice shows; seeded
-    // from the clock, fixed by tests.
-    std::function<double()> random = seededRandom();
-
-    // Shown for a failure, or for an action the program had to stop; the
-    // default is a message box.
-    std::function<void(const QString&)> showError;
-    // Also given every failure that ends the run, as one line; the default
-    // prints it on stderr, as programs started from a terminal do.
-    std::function<void(const QString&)> printError;
-    // Asks the agent a question with the given answers (the first is the
-    // default); returns the index of the answer, -1 when the question was
-    // closed without one. The default is a message box.
-    std::function<int(const QString& text, const QStringList& answers)> ask;
-    // Ends the run with an exit status; the default leaves the event loop.
-    std::function<void(int)> endRun;
-    // Tells the agent why something she asked for did not happen, without
-    // stopping her work; the default is a message box that does not block.
-    std::function<void(const QString&)> tellAgent;
-    // A short piece of advice shown beside a screen point for a few seconds.
-    std::function<void(QPoint, const QString&)> showHint;
-    bool ended = false;
-    int exitCode = 0;
-    // Runs for every phrase handed to the chat program (panel, library and
-    // find window alike).
-    std::function<void(const QString&)> phraseSent;
-    // The settings file; tests give each run its own.
-    QString settingsFile;
-    // Open the find window as soon as the panel shows (`replydeck --find`).
-    bool openFindAtStart = false;
-
-    // The slot the editor writes: CurSet 1..5 a panel set, 6 the library;
-    // CurSlot also follows the panel row under the pointer.
-    std::int16_t CurSet = 0;
-    std::int16_t CurSlot = 0;
-
-    // Target points that follow the chat window.
-    follow::Follower follow{*this};
-    // Every send under way, driven by the windows' timers.
-    SendSequence sending{*this};
 
     FormRef<BlForm> bl{*this};
     FormRef<ZqdForm> zQD{*this};
@@ -141,13 +88,9 @@ public:
     // finds a copy already running ends quietly instead of showing the
     // second-copy notice.
     void start(bool atLogin = false);
-    // Unloads every loaded window and ends the run with the given status.
-    void end(int code);
     // Ends the run as the panel's exit button does, storing the panel's
     // place first (the tray's "Quit", `replydeck --quit`).
     void quit();
-    // Reports a failure clearly and ends with a non-zero status.
-    void fail(const QString& message);
 
     // The program's icon in every size drawn for it.
     static QIcon icon();
@@ -157,10 +100,28 @@ public:
     // Monitors were added, removed or changed while the program runs.
     void onMonitorsChanged();
 
+    // Windows
+    forms::Form& load(WindowId w) override;
+    forms::Form* loaded(WindowId w) const override;
+    void show(WindowId w) override;
+    void unload(WindowId w) override;
+    void unloadAll() override;
+    void showNewText(int set, const std::vector<int>& changed) override;
+    void openEditor(int set, int slot, int leftTw, int topTw, const QString& text) override;
+    void editorClosed() override;
+    void sendPhrase(const QString& text, int badgeLeftTw, int badgeTopTw) override;
+    void flashBadge(int leftTw, int topTw) override;
+    bool targetsOnCrosshairs() override;
+    void toggleLibrary() override;
+    void keepBesidePanel(const QList<QRect>& monitors) override;
+
 private:
     // The tray menu: every command of this program that has no button on
     // a window gets its entry here.
     void buildTray();
+    // Calls f with the window reference of that name.
+    template <class Fn> decltype(auto) withRef(WindowId w, Fn&& f);
+    void editorOpen(bool open);
 };
 
 } // namespace rd

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/program.h"
 #include "forms/forms.h"
+#include "run/run.h"
 
 #include <cstdint>
 
@@ -13,7 +13,7 @@ namespace rd {
 class TszForm final : public forms::Form {
     Q_OBJECT
 public:
-    explicit TszForm(Program& p);
+    explicit TszForm(Run& p);
     // Where the window opens, relative to the panel (twips).
     static constexpr int OffsetLeftTw = -15;
     static constexpr int OffsetTopTw = 3900;
@@ -34,7 +34,7 @@ public:
     void An_MouseDown(int k);
     void TimCs_Timer();
 
-    Program& prog;
+    Run& prog;
 
     forms::ControlArray<forms::Image> AnB; // hover pictures 1..4
     forms::ControlArray<forms::Image> An;  // hit areas 1..4, in front of AnB

@@ -11,7 +11,7 @@
 
 namespace rd {
 
-TuoForm::TuoForm(Program& p, int which)
+TuoForm::TuoForm(Run& p, int which)
     : Form(QStringLiteral("Tuo%1").arg(which), QStringLiteral("Replydeck crosshair")), prog(p),
       point(which) {
     SetPicture(forms::skin(QStringLiteral("tuo%1.png").arg(which), {25, 25}));
@@ -146,10 +146,7 @@ void TuoForm::TimEnd_Timer() {
 }
 
 void TuoForm::unloadSelf() {
-    if (point == 1)
-        prog.Tuo1.Unload();
-    else
-        prog.Tuo2.Unload();
+    prog.windows.unload(point == 1 ? WindowId::Tuo1 : WindowId::Tuo2);
 }
 
 } // namespace rd

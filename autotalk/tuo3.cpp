@@ -2,7 +2,7 @@
 
 namespace rd {
 
-Tuo3Form::Tuo3Form(Program& p)
+Tuo3Form::Tuo3Form(Run& p)
     : Form(QStringLiteral("Tuo3"), QStringLiteral("Replydeck marker")), prog(p) {
     SetPicture(forms::skin(QStringLiteral("tuo3.png"), {25, 25}));
 }

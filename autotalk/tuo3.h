@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/program.h"
 #include "forms/forms.h"
+#include "run/run.h"
 
 namespace rd {
 
@@ -10,11 +10,11 @@ namespace rd {
 class Tuo3Form final : public forms::Form {
     Q_OBJECT
 public:
-    explicit Tuo3Form(Program& p);
+    explicit Tuo3Form(Run& p);
     void Form_Load() override;
     void LoadGY();
 
-    Program& prog;
+    Run& prog;
 };
 
 } // namespace rd

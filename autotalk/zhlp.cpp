@@ -1,8 +1,6 @@
 #include "autotalk/zhlp.h"
 
 #include "autotalk/tsz.h"
-#include "library/blb.h"
-#include "panel/bl.h"
 
 namespace rd {
 
@@ -25,7 +23,7 @@ const QString& hoverText(int k) {
 }
 } // namespace
 
-ZHlpForm::ZHlpForm(Program& p)
+ZHlpForm::ZHlpForm(Run& p)
     : Form(QStringLiteral("zHlp"), QStringLiteral("Replydeck settings")), prog(p), AnB(this),
       An(this) {
     SetPicture(forms::skin(QStringLiteral("zhlp.png"), {120, 87}));
@@ -54,7 +52,7 @@ void ZHlpForm::Form_Load() {
     LoadGY();
     // Placed once, on load: a menu kept loaded stays where it was put, one
     // loaded anew follows the panel.
-    BlForm& bl = prog.bl();
+    forms::Form& bl = prog.windows.load(WindowId::bl);
     Move(bl.Left() - 1800, bl.Top() + 5400, 1800, 1305);
     ButtonCount = 4;
     for (int k = 1; k <= 4; ++k) {
@@ -96,15 +94,12 @@ void ZHlpForm::An_MouseMove(int k) {
 void ZHlpForm::An_MouseDown(int k) {
     switch (k) {
     case 1:
-        if (prog.blB().Visible())
-            prog.blB().hide();
-        else if (prog.blB().ReadyToShow())
-            prog.blB.Show();
-        prog.Tsz().hide();
+        prog.windows.toggleLibrary();
+        prog.windows.load(WindowId::Tsz).hide();
         break;
     case 2:
         AnXs->Move(DotOff.left, DotOff.top, DotOff.width, DotOff.height);
-        prog.Tsz().hide();
+        prog.windows.load(WindowId::Tsz).hide();
         prog.store.SendMode = 1;
         storeMode();
         break;
@@ -112,13 +107,13 @@ void ZHlpForm::An_MouseDown(int k) {
         AnXs->Move(DotOn.left, DotOn.top, DotOn.width, DotOn.height);
         prog.store.SendMode = 2;
         storeMode();
-        if (!prog.Tsz().Visible())
-            prog.Tsz.Show();
+        if (!prog.windows.load(WindowId::Tsz).Visible())
+            prog.windows.show(WindowId::Tsz);
         else
-            prog.Tsz.Unload();
+            prog.windows.unload(WindowId::Tsz);
         break;
     case 4:
-        prog.zHlp.Unload();
+        prog.windows.unload(WindowId::zHlp);
         break;
     default:
         break;

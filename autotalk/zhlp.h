@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/program.h"
 #include "forms/forms.h"
+#include "run/run.h"
 
 #include <cstdint>
 
@@ -12,7 +12,7 @@ namespace rd {
 class ZHlpForm final : public forms::Form {
     Q_OBJECT
 public:
-    explicit ZHlpForm(Program& p);
+    explicit ZHlpForm(Run& p);
     void Form_Load() override;
     void LoadGY();
     void AnOff();
@@ -23,7 +23,7 @@ public:
     void An_MouseMove(int k);
     void An_MouseDown(int k);
 
-    Program& prog;
+    Run& prog;
 
     forms::ControlArray<forms::Image> AnB; // hover pictures 1..4
     forms::ControlArray<forms::Image> An;  // hit areas 1..4, in front of AnB

@@ -1,5 +1,9 @@
 # One static library per subsystem folder, linking exactly the subsystems it
-# uses. A source that includes a header of a subsystem missing from USES fails
+# uses. The subsystems stand in layers (RD_LAYERS, lowest first; the layers
+# docs/architecture.md draws): a subsystem uses only subsystems of lower
+# layers, never one of its own layer or above, so the includes form no ring.
+# A source that includes a header of a subsystem missing from USES, a USES of
+# a subsystem that is not below, or a subsystem missing from the layers fails
 # the configure step, so a layering mistake cannot slip in unnoticed.
 #
 #   rd_subsystem(<folder> [USES <folder>...] [QT <component>...] [LIBS <target>...]
@@ -7,8 +11,34 @@
 #
 # Without SOURCES every .cpp and .h of the folder but main.cpp (the program's
 # entry) belongs to it. The library is
-# rd_<folder>. Static libraries may use each other in a ring (the windows and
-# the run's Program do); the linker resolves it.
+# rd_<folder>.
+if(NOT DEFINED RD_LAYERS)
+  set(RD_LAYERS
+      "platform screens"                  # the operating system's seams; monitors and scales
+      "store"                             # the data folder and its files
+      "forms integration follow"          # window toolkit; command line, tray, settings; chat window
+      "send"                              # the send sequence
+      "run"                               # what the windows of one run share
+      "panel autotalk editor library find" # the windows, which never include each other
+      "exchange"                          # CSV export and import, in and beside the running copy
+      "team"                              # the team folder
+      "app")                              # the program: builds the windows, answers their calls
+endif()
+
+# The layer of a subsystem (0 the lowest) in <out>, or -1 when it has none.
+function(rd_layer name out)
+  set(rank 0)
+  foreach(layer IN LISTS RD_LAYERS)
+    string(REPLACE " " ";" members "${layer}")
+    if(name IN_LIST members)
+      set(${out} ${rank} PARENT_SCOPE)
+      return()
+    endif()
+    math(EXPR rank "${rank} + 1")
+  endforeach()
+  set(${out} -1 PARENT_SCOPE)
+endfunction()
+
 function(rd_subsystem name)
   cmake_parse_arguments(arg "" "" "USES;QT;LIBS;SOURCES" ${ARGN})
   set(sources ${arg_SOURCES})
@@ -28,14 +58,28 @@ function(rd_subsystem name)
   if(arg_LIBS)
     target_link_libraries(rd_${name} PUBLIC ${arg_LIBS})
   endif()
-  set_target_properties(rd_${name} PROPERTIES LINK_INTERFACE_MULTIPLICITY 3)
   rd_check_includes(${name} SOURCES ${sources} USES ${arg_USES})
 endfunction()
 
-# Fails the configure step when one of the sources includes a header of a
-# subsystem other than <name> and those listed in USES.
+# Fails the configure step when <name> or one of its USES stands in no layer,
+# when a USES is not in a lower layer than <name>, or when one of the sources
+# includes a header of a subsystem other than <name> and those listed in USES.
 function(rd_check_includes name)
   cmake_parse_arguments(arg "" "" "USES;SOURCES" ${ARGN})
+  rd_layer(${name} own)
+  if(own EQUAL -1)
+    message(FATAL_ERROR "${name}/ stands in no layer: add it to RD_LAYERS (cmake/Subsystem.cmake)")
+  endif()
+  set(upward "")
+  foreach(use IN LISTS arg_USES)
+    rd_layer(${use} theirs)
+    if(theirs EQUAL -1 OR NOT theirs LESS own)
+      string(APPEND upward " ${use}")
+    endif()
+  endforeach()
+  if(upward)
+    message(FATAL_ERROR "${name}/ uses subsystems that are not in a lower layer:${upward}")
+  endif()
   set(wrong "")
   foreach(src IN LISTS arg_SOURCES)
     # Both spellings: "panel/bl.h" and <panel/bl.h> (the project's root is on

@@ -1,8 +1,5 @@
 #include "editor/ed.h"
 
-#include "library/blb.h"
-#include "panel/bl.h"
-
 #include <QCloseEvent>
 #include <QKeyEvent>
 
@@ -21,7 +18,7 @@ bool librarySlot(int set, int slot) {
 }
 } // namespace
 
-EdForm::EdForm(Program& p)
+EdForm::EdForm(Run& p)
     : Form(QStringLiteral("ED"), QStringLiteral("Replydeck editor")), prog(p), Pc(this) {
     SetPicture(forms::skin(QStringLiteral("ed.png"), {186, 140}));
     Pc(0).SetPicture(forms::skin(QStringLiteral("ed_save.png"), {81, 17}));
@@ -56,19 +53,11 @@ void EdForm::Form_Load() {
     showCount();
 }
 
-void EdForm::Open(Program& prog, int set, int slot, int leftTw, int topTw, const QString& text) {
-    prog.CurSet = std::int16_t(set);
-    prog.CurSlot = std::int16_t(slot);
-    // Placed and filled before it is shown, so it never flashes at 0, 0.
-    EdForm& ed = prog.ED();
-    ed.set_ = set;
-    ed.slot_ = slot;
-    ed.Move(leftTw, topTw, EditorWidthTw, EditorHeightTw);
-    ed.Text2->SetText(text);
-    prog.ED.Show();
-    ed.takeKeyboard();
-    prog.bl().editorOpen(true);
-    if (BlBForm* library = prog.blB.get()) library->editorOpen(true);
+void EdForm::place(int set, int slot, int leftTw, int topTw, const QString& text) {
+    set_ = set;
+    slot_ = slot;
+    Move(leftTw, topTw, EditorWidthTw, EditorHeightTw);
+    Text2->SetText(text);
 }
 
 void EdForm::takeKeyboard() {
@@ -127,7 +116,7 @@ void EdForm::ImCun_MouseDown() {
     if (toPanel || toLibrary) {
         // Nothing is cut or replaced without the agent's word.
         if (!confirmLoss(Text2->Text())) {
-            if (prog.ED.get() == this) takeKeyboard();
+            if (prog.windows.loaded(WindowId::ED) == this) takeKeyboard();
             return;
         }
         store::Error err;
@@ -140,24 +129,18 @@ void EdForm::ImCun_MouseDown() {
                               "text; save again when this is put right, or close the editor "
                               "(Esc) to discard the text or copy it to the clipboard.")
                                .arg(err.text()));
-            if (prog.ED.get() == this) takeKeyboard();
+            if (prog.windows.loaded(WindowId::ED) == this) takeKeyboard();
             return;
         }
     }
 
     // The row shows what the file gave back, not what was typed.
-    if (toPanel) {
-        prog.bl().showNewText(set);
-    } else if (toLibrary) {
-        if (BlBForm* library = prog.blB.get()) library->showNewText(slot);
-    }
+    if (toPanel || toLibrary) prog.windows.showNewText(set, {slot});
     leave();
 }
 
 void EdForm::leave() {
-    prog.bl().editorOpen(false);
-    if (BlBForm* library = prog.blB.get()) library->editorOpen(false);
-    prog.ED.Unload();
+    prog.windows.editorClosed();
 }
 
 void EdForm::closeEvent(QCloseEvent* e) {
@@ -165,7 +148,7 @@ void EdForm::closeEvent(QCloseEvent* e) {
     // the library disabled for good. Saving is the way out, and after a save
     // that failed, so is giving the text up.
     e->ignore();
-    if (!saveFailed_ || prog.ED.get() != this) return;
+    if (!saveFailed_ || prog.windows.loaded(WindowId::ED) != this) return;
     const int answer = prog.ask(tr("The phrase could not be saved. Discard your text and close "
                                    "the editor?"),
                                 {tr("Copy the text to the clipboard, then discard it"),

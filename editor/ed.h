@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/program.h"
 #include "forms/forms.h"
+#include "run/run.h"
 
 #include <QString>
 
@@ -16,9 +16,9 @@ namespace rd {
 class EdForm final : public forms::Form {
     Q_OBJECT
 public:
-    explicit EdForm(Program& p);
+    explicit EdForm(Run& p);
 
-    Program& prog;
+    Run& prog;
     forms::TextBox* Text2;
     forms::Image* ImCun;                  // the save picture
     forms::ControlArray<forms::Image> Pc; // hidden: 0 normal, 1 hover image of ImCun
@@ -30,11 +30,9 @@ public:
     void ImCun_MouseMove();
     void ImCun_MouseDown();
 
-    // Opens the editor on a slot at the given place (twips) with the slot's
-    // text: CurSet and CurSlot name the slot, the keyboard goes to the text
-    // box, the panel's edit icon stops and the panel and the library ignore
-    // the mouse.
-    static void Open(Program& prog, int set, int slot, int leftTw, int topTw, const QString& text);
+    // Puts the editor, before it shows, on a slot at the given place (twips)
+    // with the slot's text (Windows::openEditor opens it).
+    void place(int set, int slot, int leftTw, int topTw, const QString& text);
 
     // Gives the keyboard to the text box.
     void takeKeyboard();

@@ -1,10 +1,10 @@
 #include "exchange/handover.h"
 
-#include "app/program.h"
 #include "exchange/cli.h"
 #include "exchange/importrequest.h"
 #include "exchange/inprogram.h"
 #include "integration/control.h"
+#include "run/run.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -38,7 +38,7 @@ bool sameFolder(const QString& a, const QString& b) {
 
 } // namespace
 
-void addImportCommand(ControlServer& server, Program& prog) {
+void addImportCommand(ControlServer& server, Run& prog) {
     server.addCommand(ImportCommand, [&prog](const QString& argument) {
         const ImportRequest request = parseImportRequest(argument);
         if (!request.ok) return ControlServer::Reply{false, request.refusal};

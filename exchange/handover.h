@@ -6,7 +6,7 @@
 
 namespace rd {
 class ControlServer;
-class Program;
+class Run;
 } // namespace rd
 
 // `replydeck --import` beside a running copy: the file is handed to that copy
@@ -15,7 +15,7 @@ class Program;
 namespace rd::exchange {
 
 // Serves imports on the running copy's control socket.
-void addImportCommand(ControlServer& server, Program& prog);
+void addImportCommand(ControlServer& server, Run& prog);
 
 // The hand-over that runImport() takes: false when no copy takes the file
 // (the command then imports it itself), also when the copy that runs keeps

@@ -1,10 +1,8 @@
 #include "exchange/inprogram.h"
 
-#include "app/program.h"
 #include "exchange/cli.h"
 #include "exchange/exchange.h"
-#include "library/blb.h"
-#include "panel/bl.h"
+#include "run/run.h"
 #include "store/fileio.h"
 #include "store/namedfile.h"
 #include "store/readfile.h"
@@ -18,7 +16,7 @@
 #include <QMessageBox>
 
 #include <atomic>
-#include <set>
+#include <map>
 #include <thread>
 
 namespace rd::exchange {
@@ -27,17 +25,12 @@ namespace {
 
 // Shows the new texts in the library's rows and in the panel's list when it
 // shows a set that changed.
-void showSlots(Program& prog, const std::vector<std::pair<int, int>>& written) {
-    std::set<int> sets;
-    BlBForm* library = prog.blB.get();
-    for (const auto& [set, slot] : written) {
-        sets.insert(set);
-        if (set == LibrarySet && library) library->showNewText(slot);
-    }
-    BlForm* panel = prog.bl.get();
-    if (!panel || prog.ended) return;
-    for (int n : sets)
-        panel->showNewText(n);
+void showSlots(Run& prog, const std::vector<std::pair<int, int>>& written) {
+    std::map<int, std::vector<int>> bySet;
+    for (const auto& [set, slot] : written)
+        bySet[set].push_back(slot);
+    for (const auto& [set, changed] : bySet)
+        prog.windows.showNewText(set, changed);
 }
 
 QByteArray readChosen(const QString& path, QString* why) {
@@ -51,7 +44,7 @@ QByteArray readChosen(const QString& path, QString* why) {
 // The library's phrases must be known before they are exported or compared
 // with a file: blank rows would be exported, or an empty text taken for no
 // change. A library that could not be read at start is tried again.
-bool libraryKnown(Program& prog, QString* why) {
+bool libraryKnown(Run& prog, QString* why) {
     store::Error err;
     if (prog.store.BackupRead || prog.store.loadBackup(&err)) return true;
     *why = QCoreApplication::translate("rd::exchange",
@@ -81,7 +74,7 @@ Plan planAside(const store::Store& store, const QByteArray& file) {
     return plan;
 }
 
-int importIntoProgram(Program& prog, const QString& fileName, const QByteArray& file,
+int importIntoProgram(Run& prog, const QString& fileName, const QByteArray& file,
                       QStringList* lines, const QDateTime& when) {
     QString why;
     if (!libraryKnown(prog, &why)) {
@@ -146,7 +139,7 @@ Prompts dialogPrompts() {
     return p;
 }
 
-void exportFromMenu(Program& prog, const Prompts& prompts) {
+void exportFromMenu(Run& prog, const Prompts& prompts) {
     QString why;
     if (!libraryKnown(prog, &why)) {
         prompts.warn(
@@ -179,7 +172,7 @@ void exportFromMenu(Program& prog, const Prompts& prompts) {
                 .arg(how.text(path)));
 }
 
-void importFromMenu(Program& prog, const Prompts& prompts) {
+void importFromMenu(Run& prog, const Prompts& prompts) {
     const QString path = QDir::toNativeSeparators(prompts.openFile());
     if (path.isEmpty()) return;
     QString why;

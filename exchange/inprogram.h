@@ -10,7 +10,7 @@
 #include <functional>
 
 namespace rd {
-class Program;
+class Run;
 }
 
 // Export and import from inside the running program: the tray menu's
@@ -24,7 +24,7 @@ Plan planAside(const store::Store& store, const QByteArray& file);
 
 // Imports into the running program's store and shows every written slot in
 // its row at once. Returns the exit status (0 done, 1 not or not fully done).
-int importIntoProgram(Program& prog, const QString& fileName, const QByteArray& file,
+int importIntoProgram(Run& prog, const QString& fileName, const QByteArray& file,
                       QStringList* lines, const QDateTime& when = QDateTime::currentDateTime());
 
 // What the menu entries ask of the user; the defaults are dialogs, tests
@@ -39,9 +39,9 @@ struct Prompts {
 Prompts dialogPrompts();
 
 // "导出短语…": every slot to a file of the user's choice.
-void exportFromMenu(Program& prog, const Prompts& prompts);
+void exportFromMenu(Run& prog, const Prompts& prompts);
 // "导入短语…": reads and checks the chosen file; shows its errors, or how many
 // slots would change and asks before writing.
-void importFromMenu(Program& prog, const Prompts& prompts);
+void importFromMenu(Run& prog, const Prompts& prompts);
 
 } // namespace rd::exchange

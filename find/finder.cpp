@@ -1,9 +1,7 @@
 #include "find/finder.h"
 
-#include "app/program.h"
 #include "find/findform.h"
-#include "panel/bl.h"
-#include "panel/notices.h"
+#include "run/run.h"
 #include "screens/screens.h"
 #include "store/settings.h"
 
@@ -36,7 +34,7 @@ template <class Visit> void eachPhrase(const store::Store& s, Visit visit) {
 }
 } // namespace
 
-Finder::Finder(Program& p) : prog(p), counts_(p.store.DataDir + QLatin1String(Counts::FileName)) {
+Finder::Finder(Run& p) : prog(p), counts_(p.store.DataDir + QLatin1String(Counts::FileName)) {
     focusTimer.setInterval(FocusPollMs);
     connect(&focusTimer, &QTimer::timeout, this, &Finder::focusTick);
     saveTimer.setSingleShot(true);
@@ -94,7 +92,7 @@ void Finder::start(bool openWhenShown) {
     // The window is made once the panel shows, so that even the first
     // opening only shows it.
     openWhenShown_ = openWhenShown;
-    BlForm& bl = prog.bl();
+    forms::Form& bl = prog.windows.load(WindowId::bl);
     if (bl.isVisible())
         QTimer::singleShot(0, this, &Finder::panelShown);
     else
@@ -118,7 +116,7 @@ void Finder::prepareWindow() {
 }
 
 bool Finder::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Show && watched == prog.bl.get()) {
+    if (event->type() == QEvent::Show && watched == prog.windows.loaded(WindowId::bl)) {
         watched->removeEventFilter(this);
         QTimer::singleShot(0, this, &Finder::panelShown);
     }
@@ -215,7 +213,6 @@ void Finder::send(const QString& text, const QString& phrase) {
     const quint64 target = previous_;
     close(true);
     if (text.isEmpty()) return;
-    BlForm& bl = prog.bl();
     if (prog.store.SendMode == 1) {
         // No click to wait for: the agent was typing in that window. A panel
         // send still waiting for a click would paste this phrase a second
@@ -231,7 +228,7 @@ void Finder::send(const QString& text, const QString& phrase) {
     // The automatic send (and a copy alone for any other mode) is the panel's.
     const QPoint at = badgePlace(target);
     sendingPhrase_ = phrase;
-    bl.SendPhrase(text, forms::pixelsToTwips(at.x()), forms::pixelsToTwips(at.y()));
+    prog.windows.sendPhrase(text, forms::pixelsToTwips(at.x()), forms::pixelsToTwips(at.y()));
     sendingPhrase_.clear();
 }
 
@@ -247,7 +244,7 @@ QPoint Finder::badgePlace(quint64 window) {
 
 void Finder::showBadge(quint64 window) {
     const QPoint at = badgePlace(window);
-    prog.ok().Flash(forms::pixelsToTwips(at.x()), forms::pixelsToTwips(at.y()));
+    prog.windows.flashBadge(forms::pixelsToTwips(at.x()), forms::pixelsToTwips(at.y()));
 }
 
 void Finder::focusTick() {

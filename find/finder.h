@@ -14,7 +14,7 @@
 
 namespace rd {
 class Desktop;
-class Program;
+class Run;
 } // namespace rd
 
 namespace rd::find {
@@ -27,7 +27,7 @@ class FindForm;
 class Finder final : public QObject {
     Q_OBJECT
 public:
-    explicit Finder(Program& p);
+    explicit Finder(Run& p);
     ~Finder() override;
 
     // After the panel's start-up: reads the counts, spells the phrases on a
@@ -99,7 +99,7 @@ private:
         double ms = 0;
     };
 
-    Program& prog;
+    Run& prog;
     Counts counts_;
     FindForm* window_ = nullptr;
     std::future<Prepared> worker_;

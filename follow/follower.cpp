@@ -1,6 +1,5 @@
 #include "follow/follower.h"
 
-#include "app/program.h"
 #include "store/settings.h"
 
 #include <QCoreApplication>
@@ -21,11 +20,13 @@ QString tr(const char* text) {
 
 } // namespace
 
-Follower::Follower(Program& p) : prog_(p) {}
+Follower::Follower(Desktop& desk, const store::Store& store, const QString& settingsFile,
+                   Notify tell)
+    : desk_(desk), store_(store), settingsFile_(settingsFile), tell_(std::move(tell)) {}
 
 void Follower::loadSettings() {
     enabled_ = true;
-    const QString& settingsFile = prog_.settingsFile;
+    const QString& settingsFile = settingsFile_;
     if (settingsFile.isEmpty()) return;
     QString why;
     const QString v = settings::read(settingsFile, &why).value(SettingKey);
@@ -36,7 +37,7 @@ void Follower::loadSettings() {
 
 bool Follower::setEnabled(bool on, QString* why) {
     enabled_ = on;
-    const QString& settingsFile = prog_.settingsFile;
+    const QString& settingsFile = settingsFile_;
     if (settingsFile.isEmpty()) return true;
     QString damage;
     if (settings::writable(settingsFile, &damage)) {
@@ -53,7 +54,7 @@ bool Follower::setEnabled(bool on, QString* why) {
 }
 
 QString Follower::remember(int k, QPoint p) {
-    const QString path = prog_.store.DataDir + fileName();
+    const QString path = store_.DataDir + fileName();
     Anchors anchors;
     store::Error err;
     if (!read(path, &anchors, &err)) {
@@ -62,7 +63,7 @@ QString Follower::remember(int k, QPoint p) {
                  qPrintable(err.text()));
         return {};
     }
-    const WindowList list = prog_.desk.windowList();
+    const WindowList list = desk_.windowList();
     const int under = windowAt(p, list);
     std::optional<Anchor>& slot = anchors.point[k - 1];
     if (under >= 0)
@@ -81,36 +82,35 @@ QString Follower::remember(int k, QPoint p) {
 
 void Follower::prepare() {
     if (!enabled_) return;
-    const store::Store& s = prog_.store;
-    const Targets t = resolve(load(prog_.store.DataDir + fileName()), {s.Point1X, s.Point1Y},
-                              {s.Point2X, s.Point2Y}, prog_.desk.windowList());
-    if (t.kind == Targets::Covered) prog_.desk.activateWindow(t.window);
+    const store::Store& s = store_;
+    const Targets t = resolve(load(store_.DataDir + fileName()), {s.Point1X, s.Point1Y},
+                              {s.Point2X, s.Point2Y}, desk_.windowList());
+    if (t.kind == Targets::Covered) desk_.activateWindow(t.window);
 }
 
 bool Follower::start(Targets* targets) {
-    const store::Store& s = prog_.store;
+    const store::Store& s = store_;
     const QPoint fixed1(s.Point1X, s.Point1Y);
     const QPoint fixed2(s.Point2X, s.Point2Y);
     if (!enabled_) {
         *targets = Targets{Targets::Fixed, fixed1, fixed2, 0, {}};
         return true;
     }
-    *targets = resolve(load(s.DataDir + fileName()), fixed1, fixed2, prog_.desk.windowList());
+    *targets = resolve(load(s.DataDir + fileName()), fixed1, fixed2, desk_.windowList());
     switch (targets->kind) {
     case Targets::Fixed:
     case Targets::Followed:
         return true;
     case Targets::Covered:
-        prog_.tellAgent(
-            tr("Another window still covers the chat window \"%1\" where Replydeck would click, "
-               "so nothing was clicked. The text is on the clipboard: paste it by hand.")
-                .arg(targets->title));
+        tell_(tr("Another window still covers the chat window \"%1\" where Replydeck would click, "
+                 "so nothing was clicked. The text is on the clipboard: paste it by hand.")
+                  .arg(targets->title));
         return false;
     case Targets::Offscreen:
-        prog_.tellAgent(tr("The chat window \"%1\" reaches past the edge of the screen where "
-                           "Replydeck would click, so nothing was clicked. The text is on the "
-                           "clipboard: paste it by hand.")
-                            .arg(targets->title));
+        tell_(tr("The chat window \"%1\" reaches past the edge of the screen where "
+                 "Replydeck would click, so nothing was clicked. The text is on the "
+                 "clipboard: paste it by hand.")
+                  .arg(targets->title));
         return false;
     }
     return false;

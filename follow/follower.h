@@ -1,15 +1,18 @@
 #pragma once
 
 #include "follow/chatwindow.h"
+#include "platform/desktop.h"
+#include "store/store.h"
 
 #include <QPoint>
 #include <QString>
 
-namespace rd {
+#include <functional>
 
-class Program;
+namespace rd::follow {
 
-namespace follow {
+// Tells the agent why something she asked for did not happen.
+using Notify = std::function<void(const QString&)>;
 
 // Following the chat window for one run: remembers the window under each
 // point at calibration and gives an automatic send (and the test send) the
@@ -17,7 +20,9 @@ namespace follow {
 // the recorded points as they are.
 class Follower {
 public:
-    explicit Follower(Program& p);
+    // settingsFile is read at loadSettings() and written by setEnabled();
+    // an empty name keeps the choice for the run only.
+    Follower(Desktop& desk, const store::Store& store, const QString& settingsFile, Notify tell);
 
     // Reads followChatWindow from the program's settings file (true when
     // absent or unreadable).
@@ -42,9 +47,11 @@ public:
     bool start(Targets* targets);
 
 private:
-    Program& prog_;
+    Desktop& desk_;
+    const store::Store& store_;
+    const QString& settingsFile_;
+    Notify tell_;
     bool enabled_ = true;
 };
 
-} // namespace follow
-} // namespace rd
+} // namespace rd::follow

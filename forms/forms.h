@@ -4,8 +4,6 @@
 // serves: windows placed in twips, controls in pixels, picture buttons,
 // control arrays with a hidden template, window timers and named handlers.
 
-#include "store/store.h"
-
 #include <QBitmap>
 #include <QColor>
 #include <QElapsedTimer>
@@ -25,7 +23,7 @@
 namespace rd::forms {
 
 // Window positions and sizes are twips, always 15 to a pixel.
-using store::TwipsPerPixel;
+constexpr int TwipsPerPixel = 15;
 int twipsToPixels(double twips);
 // Screen pixels to twips; a point read from a damaged settings file may be
 // far off screen, and its twips must still be a number a window can take.

@@ -1,8 +1,6 @@
 #include "library/blb.h"
 
-#include "editor/ed.h"
 #include "library/helpslide.h"
-#include "panel/bl.h"
 
 namespace rd {
 
@@ -25,7 +23,7 @@ int rowTop(int k) {
 }
 } // namespace
 
-BlBForm::BlBForm(Program& p)
+BlBForm::BlBForm(Run& p)
     : Form(QStringLiteral("blB"), QStringLiteral("Replydeck library")), prog(p),
       Pic0(new forms::PictureBox(this)), PicB(new forms::PictureBox(Pic0)), LB(PicB), L1(PicB),
       PicHlp(new forms::PictureBox(Pic0)), VScroll1(new forms::VScrollBar(this)),
@@ -122,7 +120,7 @@ void BlBForm::Form_Load() {
     PicHlp->hide();
     PicHlp->raise();
 
-    BlForm& bl = prog.bl();
+    forms::Form& bl = prog.windows.load(WindowId::bl);
     Move(bl.Left() + OffsetLeftTw, bl.Top() + OffsetTopTw, 3660, 7500);
 
     ShuTop();
@@ -212,15 +210,15 @@ void BlBForm::An_MouseMove(int k) {
 void BlBForm::L1_MouseDown(int k) {
     // The badge lands on the clicked row where the row is now on the screen.
     const int scrolled = TwipsPerPixel * VScroll1->Value();
-    prog.bl().SendPhrase(L1(k).Caption(), Left() + 45,
-                         Top() + TwipsPerPixel * L1(k).Top() + 270 - scrolled);
+    prog.windows.sendPhrase(L1(k).Caption(), Left() + 45,
+                            Top() + TwipsPerPixel * L1(k).Top() + 270 - scrolled);
 }
 
 void BlBForm::LB_MouseDown(int k) {
     // The editor opens over the next row, wherever the list is scrolled to.
     const int scrolled = TwipsPerPixel * VScroll1->Value();
-    EdForm::Open(prog, store::LibrarySet, k, Left() + 75,
-                 Top() + TwipsPerPixel * L1(k).Top() + 495 - scrolled, L1(k).Caption());
+    prog.windows.openEditor(store::LibrarySet, k, Left() + 75,
+                            Top() + TwipsPerPixel * L1(k).Top() + 495 - scrolled, L1(k).Caption());
 }
 
 void BlBForm::An_MouseDown(int k) {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/program.h"
 #include "forms/forms.h"
+#include "run/run.h"
 
 #include <bitset>
 #include <cstdint>
@@ -13,12 +13,12 @@ namespace rd {
 class BlBForm final : public forms::Form {
     Q_OBJECT
 public:
-    explicit BlBForm(Program& p);
+    explicit BlBForm(Run& p);
     // Where the window opens, relative to the panel (twips).
     static constexpr int OffsetLeftTw = 3750;
     static constexpr int OffsetTopTw = 750;
 
-    Program& prog;
+    Run& prog;
 
     // Controls. The viewport and the list surface come first: the row
     // arrays are created inside the surface.

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/program.h"
 #include "forms/forms.h"
+#include "run/run.h"
 
 #include <QString>
 
@@ -17,13 +17,13 @@ namespace rd {
 class BlForm final : public forms::Form {
     Q_OBJECT
 public:
-    explicit BlForm(Program& p);
+    explicit BlForm(Run& p);
 
     // Where the panel opens on a first start: 600, 100 pixels.
     static constexpr int DefaultLeftTw = 9000;
     static constexpr int DefaultTopTw = 1500;
 
-    Program& prog;
+    Run& prog;
 
     // Controls
     forms::PictureBox* Pc;                  // hidden store of pictures

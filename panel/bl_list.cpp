@@ -2,9 +2,6 @@
 // the row hover.
 #include "panel/bl.h"
 
-#include "autotalk/zhlp.h"
-#include "editor/ed.h"
-
 namespace rd {
 
 namespace {
@@ -38,11 +35,11 @@ void BlForm::An_Down(int k) {
         return;
     }
     if (k == 6) {
-        ZHlpForm* menu = prog.zHlp.get();
+        forms::Form* menu = prog.windows.loaded(WindowId::zHlp);
         if (menu && menu->isVisible())
-            prog.zHlp.Unload();
+            prog.windows.unload(WindowId::zHlp);
         else
-            prog.zHlp.Show();
+            prog.windows.show(WindowId::zHlp);
         return;
     }
     if (k == 7) {
@@ -141,8 +138,9 @@ void BlForm::ImHD_MouseDown() {
     // must never turn a panel row into a library edit.
     if (shown == 0 || prog.CurSlot < 1 || prog.CurSlot > RowCount) return;
     // 20 pixels right of the panel's edge, 16 below the top of the icon.
-    EdForm::Open(prog, shown, prog.CurSlot, Left() + 300,
-                 Top() + ImHD->Top() * forms::TwipsPerPixel + 240, L1(prog.CurSlot).Caption());
+    prog.windows.openEditor(shown, prog.CurSlot, Left() + 300,
+                            Top() + ImHD->Top() * forms::TwipsPerPixel + 240,
+                            L1(prog.CurSlot).Caption());
 }
 
 void BlForm::showNewText(int n) {

@@ -1,10 +1,6 @@
 // The main panel's construction and the program's start-up.
 #include "panel/bl.h"
 
-#include "autotalk/tsz.h"
-#include "autotalk/tuo3.h"
-#include "autotalk/zhlp.h"
-#include "library/blb.h"
 #include "panel/notices.h"
 #include "platform/system.h"
 #include "screens/screens.h"
@@ -25,7 +21,7 @@ constexpr ButtonRect ButtonRects[8] = {{0, 0, 0, 0},      {24, 405, 16, 15}, {18
                                        {-1, 426, 18, 18}, {4, 459, 18, 18}};
 } // namespace
 
-BlForm::BlForm(Program& p)
+BlForm::BlForm(Run& p)
     : Form(QStringLiteral("bl"), QStringLiteral("Replydeck")), prog(p), PcHD(this), eyeB(this),
       ImB(this), L1(this), AnB(this), An(this) {
     const QPixmap face = forms::skin(QStringLiteral("bl.png"), {349, 484});
@@ -96,7 +92,7 @@ void BlForm::loadPictures() {
 void BlForm::Form_Load() {
     // A second copy only shows its notice and waits for a click.
     if (prog.instanceLock.previousInstance()) {
-        prog.zStop.Show();
+        prog.windows.show(WindowId::zStop);
         Move(0, 0, 0, 0);
         hide();
         return;
@@ -108,7 +104,7 @@ void BlForm::Form_Load() {
     hide();
     JiYiKs(store::roundEven(Left()), store::roundEven(Top()));
     if (prog.ended) return;
-    prog.zQD.Show();
+    prog.windows.show(WindowId::zQD);
     forms::DoEvents();
     loadPictures();
 
@@ -165,10 +161,8 @@ void BlForm::Form_Load() {
     EyeFrame = 1;
 
     // Companion windows, loaded hidden so later actions only show them.
-    prog.blB();
-    prog.zHlp();
-    prog.Tuo3();
-    prog.ok();
+    for (WindowId w : {WindowId::blB, WindowId::zHlp, WindowId::Tuo3, WindowId::ok})
+        prog.windows.load(w);
 
     TimKs->SetEnabled(true);
 }
@@ -193,6 +187,9 @@ void BlForm::ShuTop() {
 // Top.dat holds the desktop's logical pixels, the units of window positions:
 // the panel's size is fixed in them, so whether the figure fits a monitor is
 // decided in the same units as the place, on a scaled desktop as on a plain one.
+static_assert(store::TopTwipsPerPixel == forms::TwipsPerPixel,
+              "the panel's place goes to Top.dat in the windows' twips");
+
 void BlForm::JiYiKs(int left, int top) {
     try {
         const QList<QRect> monitors = prog.desk.monitors();
@@ -226,16 +223,7 @@ void BlForm::monitorsChanged() {
         const QPoint p = defaultPlace(monitors);
         Move(forms::pixelsToTwips(p.x()), forms::pixelsToTwips(p.y()));
     }
-    const auto onSomeMonitor = [&](const forms::Form& f) {
-        const QRect r(forms::twipsToPixels(f.Left()), forms::twipsToPixels(f.Top()),
-                      forms::twipsToPixels(f.Width()), forms::twipsToPixels(f.Height()));
-        return std::any_of(monitors.begin(), monitors.end(),
-                           [&](const QRect& m) { return m.intersects(r); });
-    };
-    if (BlBForm* b = prog.blB.get(); b && b->Width() > 0 && !onSomeMonitor(*b))
-        b->Move(Left() + BlBForm::OffsetLeftTw, Top() + BlBForm::OffsetTopTw);
-    if (TszForm* t = prog.Tsz.get(); t && !onSomeMonitor(*t))
-        t->Move(Left() + TszForm::OffsetLeftTw, Top() + TszForm::OffsetTopTw);
+    prog.windows.keepBesidePanel(monitors);
 }
 
 bool BlForm::JiYiClose() {
@@ -254,12 +242,12 @@ void BlForm::GYAn(int k, int left, int top, int width, int height) {
 
 void BlForm::TimKs_Timer() {
     // A tick after the splash has gone only shows the panel again.
-    ZqdForm* splash = prog.zQD.get();
+    auto* splash = static_cast<ZqdForm*>(prog.windows.loaded(WindowId::zQD));
     const bool over = !splash || splash->Advance();
     forms::DoEvents();
     if (over) {
         TimKs->SetEnabled(false);
-        prog.zQD.Unload();
+        prog.windows.unload(WindowId::zQD);
         show();
         // What building the windows and their shapes took and let go of.
         QTimer::singleShot(1000, [] {

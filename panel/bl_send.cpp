@@ -3,8 +3,6 @@
 // that no handler ever waits.
 #include "panel/bl.h"
 
-#include "autotalk/tsz.h"
-#include "panel/notices.h"
 #include "screens/screens.h"
 
 namespace rd {
@@ -17,7 +15,7 @@ constexpr std::int32_t AutoSend = 2;   // click, paste and click at the stored p
 
 // The badge over a point of the screen (in the pointer's pixels); the badge
 // itself is placed in the desktop's logical pixels.
-void moveBadgeTo(OkForm& badge, QPoint physical) {
+void moveBadgeTo(forms::Form& badge, QPoint physical) {
     const QPoint at = screens::toLogical(physical, screens::current());
     badge.Move(forms::pixelsToTwips(at.x()), forms::pixelsToTwips(at.y()));
 }
@@ -36,24 +34,21 @@ void BlForm::SendPhrase(const QString& text, int badgeLeft, int badgeTop) {
 
     prog.desk.clipboardClear();
     prog.desk.clipboardSetText(text);
-    prog.ok().Flash(badgeLeft, badgeTop);
+    prog.windows.flashBadge(badgeLeft, badgeTop);
 
     switch (prog.store.SendMode) {
     case ManualSend:
         prog.sending.waitForClick(TimIF, Tim1);
         break;
     case AutoSend: {
-        // Both checks run: each shows its own warning in the settings window.
-        const bool e1 = prog.Tsz().IF_Ero1();
-        const bool e2 = prog.Tsz().IF_Ero2();
-        if (!e1 && !e2) {
+        if (!prog.windows.targetsOnCrosshairs()) {
             SendSequence::ClickRun run;
             run.kind = SendSequence::Clicks::Phrase;
             run.tick = Tim2;
-            run.moveMark = [this](QPoint p) { moveBadgeTo(prog.ok(), p); };
-            run.showMark = [this] { prog.ok.Show(); };
+            run.moveMark = [this](QPoint p) { moveBadgeTo(prog.windows.load(WindowId::ok), p); };
+            run.showMark = [this] { prog.windows.show(WindowId::ok); };
             run.hideMark = [this] {
-                if (OkForm* badge = prog.ok.get()) badge->hide();
+                if (forms::Form* b = prog.windows.loaded(WindowId::ok)) b->hide();
             };
             prog.sending.startClicks(std::move(run));
         }

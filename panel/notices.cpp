@@ -8,7 +8,7 @@ namespace rd {
 
 using forms::TwipsPerPixel;
 
-ZqdForm::ZqdForm(Program& p) : Form(QStringLiteral("zQD"), QStringLiteral("Replydeck")), prog(p) {
+ZqdForm::ZqdForm(Run& p) : Form(QStringLiteral("zQD"), QStringLiteral("Replydeck")), prog(p) {
     SetPicture(forms::skin(QStringLiteral("zqd.png"), {100, 98}));
     JD_B = new forms::PictureBox(this);
     JD_B->SetPicture(forms::skin(QStringLiteral("zqd_bar.png"), {100, 5}));
@@ -17,7 +17,7 @@ ZqdForm::ZqdForm(Program& p) : Form(QStringLiteral("zQD"), QStringLiteral("Reply
 }
 
 void ZqdForm::Form_Load() {
-    BlForm& bl = prog.bl();
+    forms::Form& bl = prog.windows.load(WindowId::bl);
     Move(bl.Left() - 15, bl.Top() + 5805, 1500, 1470);
     SetTopmost();
     SetKeyColour();
@@ -36,8 +36,7 @@ bool ZqdForm::Advance() {
     return SplashStep >= 11;
 }
 
-ZStopForm::ZStopForm(Program& p)
-    : Form(QStringLiteral("zStop"), QStringLiteral("Replydeck")), prog(p) {
+ZStopForm::ZStopForm(Run& p) : Form(QStringLiteral("zStop"), QStringLiteral("Replydeck")), prog(p) {
     SetPicture(forms::skin(QStringLiteral("zstop.png"), {274, 55}));
 }
 
@@ -55,7 +54,7 @@ void ZStopForm::Form_MouseDown() {
     prog.end(0);
 }
 
-OkForm::OkForm(Program& p) : Form(QStringLiteral("ok"), QStringLiteral("Replydeck")), prog(p) {
+OkForm::OkForm(Run& p) : Form(QStringLiteral("ok"), QStringLiteral("Replydeck")), prog(p) {
     SetPicture(forms::skin(QStringLiteral("ok.png"), {20, 16}));
     Tim = new forms::Timer(this, [this] { Tim_Timer(); });
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/program.h"
 #include "forms/forms.h"
+#include "run/run.h"
 
 #include <cstdint>
 
@@ -11,13 +11,13 @@ namespace rd {
 class ZqdForm final : public forms::Form {
     Q_OBJECT
 public:
-    explicit ZqdForm(Program& p);
+    explicit ZqdForm(Run& p);
     void Form_Load() override;
     // One tick of the panel's TimKs: for ten ticks the bar fills a tenth
     // more; true at the eleventh, when the splash has run its course.
     bool Advance();
 
-    Program& prog;
+    Run& prog;
     forms::PictureBox* JD_B;
     forms::PictureBox* JD_Move;
     std::int32_t SplashWidth = 0; // pixels, measured at load
@@ -28,24 +28,24 @@ public:
 class ZStopForm final : public forms::Form {
     Q_OBJECT
 public:
-    explicit ZStopForm(Program& p);
+    explicit ZStopForm(Run& p);
     void Form_Load() override;
     void Form_MouseDown() override;
 
-    Program& prog;
+    Run& prog;
 };
 
 // The sent badge: flashes "ok" where a phrase went.
 class OkForm final : public forms::Form {
     Q_OBJECT
 public:
-    explicit OkForm(Program& p);
+    explicit OkForm(Run& p);
     void Form_Load() override;
     void Tim_Timer();
     // Shows the badge at a place (twips) until its timer's next tick.
     void Flash(int leftTw, int topTw);
 
-    Program& prog;
+    Run& prog;
     forms::Timer* Tim;
 };
 

@@ -1,6 +1,5 @@
 #include "send/sequence.h"
 
-#include "app/program.h"
 #include "forms/forms.h"
 
 #include <QCoreApplication>
@@ -28,7 +27,8 @@ bool SendTick::running() const {
     return (form_ && form_->Enabled()) || (plain_ && plain_->isActive());
 }
 
-SendSequence::SendSequence(Program& p) : prog_(p) {}
+SendSequence::SendSequence(Desktop& desk, follow::Follower& follower, follow::Notify tell)
+    : desk_(desk), follow_(follower), tell_(std::move(tell)) {}
 
 SendSequence::State SendSequence::state() const {
     // Its timer stopped from outside (its window unloaded, or a test
@@ -65,7 +65,7 @@ void SendSequence::waitForClick(const SendTick& wait, const SendTick& paste) {
     // Clicks from now on count, made anywhere but on our own windows; the
     // press that started this counts only if it is still held when the
     // buttons are first looked at.
-    prog_.desk.watchButtons();
+    desk_.watchButtons();
     enter(State::WaitingForClick, wait);
 }
 
@@ -75,7 +75,7 @@ void SendSequence::waitTick() {
     if (WaitTicks < TicksBeforeLooking) return;
     // A button counts when it is down now or was pressed since the previous
     // question, so a tap between two ticks is not missed.
-    const AgentButtons b = prog_.desk.agentButtons();
+    const AgentButtons b = desk_.agentButtons();
     if (b.left && !b.right) {
         tick_.set(false);
         enter(State::Pasting, pasteTick_);
@@ -87,14 +87,14 @@ void SendSequence::waitTick() {
 
 void SendSequence::pasteTick() {
     if (state() != State::Pasting) return;
-    prog_.desk.sendCtrlV();
+    desk_.sendCtrlV();
     leave();
 }
 
 void SendSequence::startClicks(ClickRun run) {
     // A chat window covered by another is brought up now, so that it is in
     // front by the first click.
-    prog_.follow.prepare();
+    follow_.prepare();
     const bool again = state() == State::Clicking && run_.kind == run.kind && tick_ == run.tick;
     if (!again) leave();
     run_ = std::move(run);
@@ -104,7 +104,7 @@ void SendSequence::startClicks(ClickRun run) {
 
 void SendSequence::clickTick(Clicks kind) {
     if (state() != State::Clicking || run_.kind != kind) return;
-    Desktop& desk = prog_.desk;
+    Desktop& desk = desk_;
     const bool test = run_.kind == Clicks::Test;
     // The points of this run: where the chat window stands now, found at the
     // first step and kept to the end.
@@ -112,7 +112,7 @@ void SendSequence::clickTick(Clicks kind) {
     const QPoint& p2 = points_.p2;
     switch (SendStep) {
     case 1:
-        if (!prog_.follow.start(&points_)) {
+        if (!follow_.start(&points_)) {
             // Nothing is clicked; the text stays on the clipboard.
             tick_.set(false);
             state_ = State::Idle;
@@ -167,13 +167,13 @@ void SendSequence::finishClicks() {
     // The pointer was saved at the first click: it goes back where the agent
     // left it.
     const bool clicked = SendStep > 1;
-    if (clicked) prog_.desk.setCursorPos(SavedCursorX, SavedCursorY);
+    if (clicked) desk_.setCursorPos(SavedCursorX, SavedCursorY);
     if (run_.hideMark) run_.hideMark();
     if (clicked && run_.done) run_.done();
 }
 
 bool SendSequence::clickAllowed(int point, QPoint at) {
-    if (!prog_.desk.ownWindowAt(at.x(), at.y())) return true;
+    if (!desk_.ownWindowAt(at.x(), at.y())) return true;
     // Stopped as the settings window's checks stop it: no click, the text
     // stays on the clipboard, the pointer goes back where the agent left it.
     finishClicks();
@@ -185,18 +185,17 @@ bool SendSequence::clickAllowed(int point, QPoint at) {
             ? QCoreApplication::translate("rd::Program", "The test send was stopped.")
             : QCoreApplication::translate(
                   "rd::Program", "Automatic talk was stopped; the phrase is on the clipboard.");
-    if (prog_.tellAgent)
-        prog_.tellAgent(QCoreApplication::translate(
-                            "rd::Program",
-                            "%1 lies on a Replydeck window, and clicking there would press "
-                            "Replydeck itself. %2 Move that window, or record the point "
-                            "again on the chat program.")
-                            .arg(where.arg(at.x()).arg(at.y()), what));
+    if (tell_)
+        tell_(QCoreApplication::translate(
+                  "rd::Program", "%1 lies on a Replydeck window, and clicking there would press "
+                                 "Replydeck itself. %2 Move that window, or record the point "
+                                 "again on the chat program.")
+                  .arg(where.arg(at.x()).arg(at.y()), what));
     return false;
 }
 
 void SendSequence::saveCursor() {
-    CursorPos = prog_.desk.cursorPos();
+    CursorPos = desk_.cursorPos();
     SavedCursorX = CursorPos.x();
     SavedCursorY = CursorPos.y();
 }
@@ -210,9 +209,9 @@ void SendSequence::pasteOnFocus(quint64 window, const SendTick& tick) {
 
 void SendSequence::focusTick() {
     if (state() != State::PastingOnFocus) return;
-    if (prog_.desk.focusIn(focusTarget_)) {
+    if (desk_.focusIn(focusTarget_)) {
         leave();
-        prog_.desk.sendCtrlV();
+        desk_.sendCtrlV();
         return;
     }
     // The window went away or never took the focus back: the text stays on

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "follow/chatwindow.h"
+#include "follow/follower.h"
 #include "forms/forms.h"
+#include "platform/desktop.h"
 
 #include <QPoint>
 #include <QPointer>
@@ -12,8 +13,6 @@
 #include <functional>
 
 namespace rd {
-
-class Program;
 
 // The timer of a window that drives one phase of a send. The sequence starts
 // and stops it; a phase lives only while its timer runs, so a window that is
@@ -68,7 +67,9 @@ public:
         std::function<void()> done;
     };
 
-    explicit SendSequence(Program& p);
+    // Clicks and pastes on desk, at the points follower gives; tell says
+    // why a run was stopped.
+    SendSequence(Desktop& desk, follow::Follower& follower, follow::Notify tell);
     SendSequence(const SendSequence&) = delete;
     SendSequence& operator=(const SendSequence&) = delete;
 
@@ -116,7 +117,9 @@ private:
     bool clickAllowed(int point, QPoint at);
     void finishClicks();
 
-    Program& prog_;
+    Desktop& desk_;
+    follow::Follower& follow_;
+    follow::Notify tell_;
     mutable State state_ = State::Idle;
     SendTick tick_;      // drives the running phase
     SendTick pasteTick_; // follows a wait for a click

@@ -123,7 +123,7 @@ bool readSlots(Store& store, int n, int count, bool skipFailures, Error* err) {
 }
 
 int toTwips(qint64 pixels) {
-    return int(std::clamp<qint64>(pixels * TwipsPerPixel, std::numeric_limits<int>::min(),
+    return int(std::clamp<qint64>(pixels * TopTwipsPerPixel, std::numeric_limits<int>::min(),
                                   std::numeric_limits<int>::max()));
 }
 
@@ -295,8 +295,8 @@ Store::Position Store::JiYiKs(int leftTw, int topTw, const std::function<bool(QP
     Error err;
     DataFile = DataDir + TopFile;
     if (!io::exists(DataFile)) {
-        const QByteArray content = le32(roundEven(leftTw / double(TwipsPerPixel))) +
-                                   le32(roundEven(topTw / double(TwipsPerPixel)));
+        const QByteArray content = le32(roundEven(leftTw / double(TopTwipsPerPixel))) +
+                                   le32(roundEven(topTw / double(TopTwipsPerPixel)));
         if (!io::createFile(DataFile, content, &err)) throw Failure(err);
     }
     io::Reader file;
@@ -312,8 +312,8 @@ Store::Position Store::JiYiKs(int leftTw, int topTw, const std::function<bool(QP
 bool Store::JiYiClose(int leftTw, int topTw, Error* err) {
     DataFile = DataDir + TopFile;
     return io::writeAt(DataFile, 0,
-                       le32(roundEven(leftTw / double(TwipsPerPixel))) +
-                           le32(roundEven(topTw / double(TwipsPerPixel))),
+                       le32(roundEven(leftTw / double(TopTwipsPerPixel))) +
+                           le32(roundEven(topTw / double(TopTwipsPerPixel))),
                        err);
 }
 

@@ -41,9 +41,9 @@ constexpr int slotCount(int n) {
     return n >= 1 && n <= PanelSets ? SetSlots : n == LibrarySet ? LibrarySlots : 0;
 }
 
-// A window's position and size are twips, always 15 to a pixel; "Top.dat"
-// keeps the panel's place in pixels.
-constexpr int TwipsPerPixel = 15;
+// "Top.dat" keeps the panel's place in pixels; the panel gives and takes it
+// in twips, always 15 to a pixel, as every window place is.
+constexpr int TopTwipsPerPixel = 15;
 
 // The numbers of "Mouse.dat", each a 32-bit field at this byte position
 // (counted from 1).

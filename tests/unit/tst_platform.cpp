@@ -1,7 +1,7 @@
-#include "app/random.h"
 #include "platform/desktop.h"
 #include "platform/instancelock.h"
 #include "platform/system.h"
+#include "run/random.h"
 #include "support/fakedesktop.h"
 #include "support/testsupport.h"
 

@@ -25,12 +25,12 @@ const QString Hello = QStringLiteral("您好！");
 
 // A shown panel with set 1 open, both points on the chat program and the
 // settings window loaded (hidden), every timer ticked by hand.
-struct Run {
+struct SendDesk {
     Harness h;
     BlForm* bl = nullptr;
     QString phraseA, phraseB; // rows 1 and 2
 
-    Run() {
+    SendDesk() {
         h.startToPanel();
         store::Store& s = h.prog->store;
         s.Point1X = Point1.x();
@@ -171,7 +171,7 @@ void TestSend::oneRunAtATime() {
     QFETCH(QList<QPoint>, clicks);
     QFETCH(QStringList, pastes);
     QFETCH(QPoint, cursor);
-    Run r;
+    SendDesk r;
     r.play(script);
     QCOMPARE(r.h.desk.clicks(), clicks);
     QStringList expected;
@@ -199,7 +199,7 @@ void TestSend::ownWindowGuardLeavesNothingRunning() {
     QFETCH(int, point);
     QFETCH(QList<QPoint>, clicksBefore);
     QFETCH(int, pastesBefore);
-    Run r;
+    SendDesk r;
     QCoreApplication::processEvents(); // the panel's shape is built
     // A send before, so a pointer saved then is there to be wrongly used.
     r.play(QStringLiteral("2Pcccc"));
@@ -255,7 +255,7 @@ void TestSend::endWaitingPaste() {
     QFETCH(bool, ends);
     QFETCH(QString, after);
     QFETCH(int, pastes);
-    Run r;
+    SendDesk r;
     r.play(before);
     QVERIFY(r.seq().busy());
     r.seq().endWaitingPaste();
@@ -267,7 +267,7 @@ void TestSend::endWaitingPaste() {
 }
 
 void TestSend::findWindowEndsOnlyAPasteWaitingForTheFocus() {
-    Run r;
+    SendDesk r;
     find::Finder& finder = *r.h.prog->finder;
     r.h.desk.setFocusedWindow(ChatWindow);
     r.h.prog->store.SendMode = 1;
@@ -306,7 +306,7 @@ void TestSend::findWindowEndsOnlyAPasteWaitingForTheFocus() {
 }
 
 void TestSend::countsWaitForTheTestSend() {
-    Run r;
+    SendDesk r;
     find::Finder& finder = *r.h.prog->finder;
     r.play(QStringLiteral("2PccccTt"));
     QVERIFY(finder.saveTimer.isActive());

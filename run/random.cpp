@@ -1,4 +1,4 @@
-#include "app/random.h"
+#include "run/random.h"
 
 #include <chrono>
 #include <cstdint>
