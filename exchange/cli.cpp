@@ -55,7 +55,7 @@ bool openStore(store::Store& s, const Console& console) {
 // Whether a copy of the program runs on this data folder, without taking
 // its lock: a copy starting meanwhile must not be turned away.
 bool copyRunning(const QString& dataDir) {
-    return InstanceLock::heldByLiveCopy(InstanceLock::fileIn(dataDir));
+    return InstanceLock::heldByLiveCopy(store::DataFolder(dataDir).instanceLock());
 }
 
 bool readAll(QFile& f, QByteArray* out) {

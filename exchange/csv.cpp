@@ -582,15 +582,18 @@ Parsed readCsv(const QByteArray& bytes) {
         bool good = true;
         if (!number(r.fields[0], &set)) {
             problem(QCoreApplication::translate("rd::exchange",
-                                                "the set \"%1\" is not a number from 1 to 6")
-                        .arg(shortened(r.fields[0])));
+                                                "the set \"%1\" is not a number from 1 to %2")
+                        .arg(shortened(r.fields[0]))
+                        .arg(LibrarySet));
             good = false;
         } else if (slotCount(set) == 0) {
             problem(QCoreApplication::translate(
                         "rd::exchange",
-                        "there is no set %1: sets are 1 to 5 for the panel and 6 for the backup "
+                        "there is no set %1: sets are 1 to %2 for the panel and %3 for the backup "
                         "library")
-                        .arg(set));
+                        .arg(set)
+                        .arg(store::PanelSets)
+                        .arg(LibrarySet));
             good = false;
         }
         if (!number(r.fields[1], &slot)) {

@@ -19,15 +19,6 @@ namespace rd::exchange {
 
 namespace {
 
-const QStringList DataFiles = {QStringLiteral("Data1.dat"), QStringLiteral("Data2.dat"),
-                               QStringLiteral("Data3.dat"), QStringLiteral("Data4.dat"),
-                               QStringLiteral("Data5.dat"), QStringLiteral("Data6.dat"),
-                               QStringLiteral("Mouse.dat"), QStringLiteral("Top.dat")};
-
-const QString BackupsFolder = QStringLiteral("backups");
-// A backup being filled is named so until every copy is in.
-const QString PartialPrefix = QStringLiteral(".partial-");
-
 // Characters of text that code page 936 cannot hold, each once, in order.
 QStringList unstorable(const QString& text) {
     QStringList found;
@@ -135,20 +126,21 @@ Plan planImport(store::Store& store, const QByteArray& file) {
 
 bool backupDataFiles(const QString& dataDir, const QDateTime& when, QString* folder,
                      store::Error* err) {
-    const QString root = dataDir + BackupsFolder;
+    const QString root = store::DataFolder(dataDir).backupsFolder();
     if (!store::io::makePath(root, err)) return false;
     // Backups cut off by a kill: never complete, never one of the ten.
-    const QStringList partial =
-        QDir(root).entryList({PartialPrefix + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden);
+    const QStringList partial = QDir(root).entryList(
+        {store::DataFolder::partialPrefix() + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden);
     for (const QString& name : partial)
         QDir(root + QLatin1Char('/') + name).removeRecursively();
     const QString stamp = when.toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString dir = root + QLatin1Char('/') + stamp;
     for (int n = 2; store::io::exists(dir); ++n)
         dir = root + QLatin1Char('/') + stamp + QLatin1Char('-') + QString::number(n);
-    const QString filling = root + QLatin1Char('/') + PartialPrefix + QFileInfo(dir).fileName();
+    const QString filling =
+        root + QLatin1Char('/') + store::DataFolder::partialPrefix() + QFileInfo(dir).fileName();
     if (!store::io::makePath(filling, err)) return false;
-    for (const QString& name : DataFiles) {
+    for (const QString& name : store::DataFolder::backedUpNames()) {
         const QString from = dataDir + name;
         if (!store::io::exists(from)) continue;
         if (!copyFile(from, filling + QLatin1Char('/') + name, err)) {
@@ -210,7 +202,7 @@ bool ImportLock::tryLock(int timeoutMs) {
     QElapsedTimer waited;
     waited.start();
     for (;;) {
-        result_ = lock_.take(dataDir_ + store::ChangeLockName);
+        result_ = lock_.take(store::DataFolder(dataDir_).changeLock());
         if (result_ != sys::FileLock::Result::Busy || waited.elapsed() >= timeoutMs) break;
         QThread::msleep(50);
     }
@@ -226,7 +218,7 @@ QString ImportLock::busy() const {
             .arg(dataDir_);
     return QCoreApplication::translate("rd::exchange",
                                        "Nothing was imported: the lock file %1 cannot be made.")
-        .arg(dataDir_ + store::ChangeLockName);
+        .arg(store::DataFolder(dataDir_).changeLock());
 }
 
 QString slotList(const std::vector<std::pair<int, int>>& list, int shown) {
@@ -331,7 +323,7 @@ QStringList report(const QString& fileName, const Plan& plan, const Outcome* out
     }
     lines << QCoreApplication::translate("rd::exchange", "Nothing was imported: %1")
                  .arg(outcome->error.text());
-    if (store::io::exists(outcome->dataDir + store::ChangeMarker))
+    if (store::io::exists(store::DataFolder(outcome->dataDir).changeMarker()))
         lines << QCoreApplication::translate(
                      "rd::exchange",
                      "Some phrase files could not be put back yet; the next start of Replydeck "

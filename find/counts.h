@@ -20,7 +20,6 @@ namespace rd::find {
 // first line, a line that does not read this way) counts as empty.
 class Counts {
 public:
-    static constexpr const char* FileName = "Counts.txt";
     // 250 phrases with their counts and fill-in values stay far below it; a
     // larger file is not one this program wrote.
     static constexpr qint64 MaxFileBytes = 1024 * 1024;

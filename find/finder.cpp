@@ -34,7 +34,7 @@ template <class Visit> void eachPhrase(const store::Store& s, Visit visit) {
 }
 } // namespace
 
-Finder::Finder(Run& p) : prog(p), counts_(p.store.DataDir + QLatin1String(Counts::FileName)) {
+Finder::Finder(Run& p) : prog(p), counts_(p.store.Folder.countsFile()) {
     focusTimer.setInterval(FocusPollMs);
     connect(&focusTimer, &QTimer::timeout, this, &Finder::focusTick);
     saveTimer.setSingleShot(true);

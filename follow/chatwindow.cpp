@@ -40,10 +40,6 @@ bool toInts(const QList<QByteArray>& words, qsizetype from, qsizetype count, int
 
 } // namespace
 
-QString fileName() {
-    return QStringLiteral("ChatWindow.txt");
-}
-
 Anchor anchorFor(QPoint p, const TopWindow& window) {
     Anchor a;
     a.fixed = p;

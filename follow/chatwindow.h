@@ -39,9 +39,6 @@ struct Anchors {
     std::array<std::optional<Anchor>, 2> point; // [0]: input box, [1]: send button
 };
 
-// The name of the file in the data folder that keeps the anchors.
-QString fileName();
-
 // Remembers p relative to the window's client area.
 Anchor anchorFor(QPoint p, const TopWindow& window);
 // Where the anchor's point lies in a window whose client area is now

@@ -54,7 +54,7 @@ bool Follower::setEnabled(bool on, QString* why) {
 }
 
 QString Follower::remember(int k, QPoint p) {
-    const QString path = store_.DataDir + fileName();
+    const QString path = store_.Folder.chatWindowFile();
     Anchors anchors;
     store::Error err;
     if (!read(path, &anchors, &err)) {
@@ -83,7 +83,7 @@ QString Follower::remember(int k, QPoint p) {
 void Follower::prepare() {
     if (!enabled_) return;
     const store::Store& s = store_;
-    const Targets t = resolve(load(store_.DataDir + fileName()), {s.Point1X, s.Point1Y},
+    const Targets t = resolve(load(store_.Folder.chatWindowFile()), {s.Point1X, s.Point1Y},
                               {s.Point2X, s.Point2Y}, desk_.windowList());
     if (t.kind == Targets::Covered) desk_.activateWindow(t.window);
 }
@@ -96,7 +96,7 @@ bool Follower::start(Targets* targets) {
         *targets = Targets{Targets::Fixed, fixed1, fixed2, 0, {}};
         return true;
     }
-    *targets = resolve(load(s.DataDir + fileName()), fixed1, fixed2, desk_.windowList());
+    *targets = resolve(load(s.Folder.chatWindowFile()), fixed1, fixed2, desk_.windowList());
     switch (targets->kind) {
     case Targets::Fixed:
     case Targets::Followed:

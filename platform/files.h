@@ -5,7 +5,7 @@
 
 // The file layer of the data files: every call reports the system's reason
 // for a failure, and nothing it writes is left half done. One implementation
-// per operating system (posix/files.cpp, ...).
+// per operating system (linux/files.cpp, win/files.cpp).
 namespace rd::sys {
 
 // Why a file operation failed.

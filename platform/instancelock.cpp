@@ -8,17 +8,11 @@
 
 namespace rd {
 
-InstanceLock::InstanceLock() : InstanceLock(fileIn(sys::dataFolder())) {}
-
 InstanceLock::InstanceLock(const QString& file) : file_(file) {}
 
 InstanceLock::~InstanceLock() = default;
 InstanceLock::InstanceLock(InstanceLock&&) noexcept = default;
 InstanceLock& InstanceLock::operator=(InstanceLock&&) noexcept = default;
-
-QString InstanceLock::fileIn(const QString& dataDir) {
-    return dataDir + QStringLiteral("replydeck.lock");
-}
 
 bool InstanceLock::previousInstance() {
     if (previous_) return *previous_;

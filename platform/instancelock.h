@@ -14,8 +14,7 @@ namespace rd {
 // folder and lets go when the process ends, however it ends.
 class InstanceLock {
 public:
-    // The lock of the default data folder, or one at another file (tests).
-    InstanceLock();
+    // The lock kept on that file (the data folder names it).
     explicit InstanceLock(const QString& file);
     ~InstanceLock();
     InstanceLock(InstanceLock&&) noexcept;
@@ -28,9 +27,6 @@ public:
     // Whether some copy holds the lock. Only looked at, never kept, so that
     // a copy starting meanwhile is not turned away.
     static bool heldByLiveCopy(const QString& file);
-
-    // The lock file of a data folder (ending with '/').
-    static QString fileIn(const QString& dataDir);
 
 private:
     QString file_;

@@ -6,7 +6,7 @@
 // The operating system's services beside the desktop: folders, processes,
 // the local socket's peer and start at login. The file layer is in
 // platform/files.h, the one-copy lock in platform/instancelock.h. One
-// implementation per system (posix/, ...); nothing else includes a system
+// implementation per system (linux/, win/); nothing else includes a system
 // header.
 namespace rd::sys {
 

@@ -14,7 +14,7 @@
 namespace rd {
 
 Run::Run(Desktop& desktop, const QString& dataDir, Windows& w)
-    : desk(desktop), store(dataDir), instanceLock(InstanceLock::fileIn(store.DataDir)),
+    : desk(desktop), store(dataDir), instanceLock(store.Folder.instanceLock()),
       random(seededRandom()), windows(w), settingsFile(settings::file()),
       follow(desk, store, settingsFile, [this](const QString& m) { tell(m); }),
       sending(desk, follow, [this](const QString& m) { tell(m); }) {

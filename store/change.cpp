@@ -8,7 +8,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <cerrno>
@@ -66,7 +65,7 @@ bool writeSlots(Store& store, const std::vector<SlotText>& changes, const QStrin
     for (const SlotText& c : changes) {
         if (slotCount(c.set) == 0 || c.slot < 1 || c.slot > slotCount(c.set)) {
             if (err)
-                *err = io::errorFor(store.DataDir + Store::fileName(qBound(1, c.set, 6)),
+                *err = io::errorFor(store.Folder.phraseFile(qBound(1, c.set, LibrarySet)),
                                     QStringLiteral(QT_TRANSLATE_NOOP("rd::store::Error", "write")),
                                     EINVAL);
             return false;
@@ -74,7 +73,7 @@ bool writeSlots(Store& store, const std::vector<SlotText>& changes, const QStrin
         auto it = files.find(c.set);
         if (it == files.end()) {
             QByteArray content;
-            const QString path = store.DataDir + Store::fileName(c.set);
+            const QString path = store.Folder.phraseFile(c.set);
             if (io::exists(path)) {
                 if (!readWhole(path, MaxPhraseFile, &content, err)) return false;
             } else {
@@ -97,13 +96,13 @@ bool writeSlots(Store& store, const std::vector<SlotText>& changes, const QStrin
     QStringList names;
     for (const auto& [set, content] : files)
         names << Store::fileName(set);
-    const QString markerPath = store.DataDir + ChangeMarker;
+    const QString markerPath = store.Folder.changeMarker();
     if (!io::createFile(markerPath, marker(QDir(store.DataDir).relativeFilePath(backupDir), names),
                         err))
         return false;
     QStringList replaced;
     for (const auto& [set, content] : files) {
-        if (io::createFile(store.DataDir + Store::fileName(set), content, err)) {
+        if (io::createFile(store.Folder.phraseFile(set), content, err)) {
             replaced << Store::fileName(set);
             continue;
         }
@@ -124,25 +123,28 @@ bool writeSlots(Store& store, const std::vector<SlotText>& changes, const QStrin
 }
 
 QString recoverChange(const QString& dataDir) {
-    const QString markerPath = dataDir + ChangeMarker;
+    const DataFolder folder(dataDir);
+    const QString markerPath = folder.changeMarker();
     if (!io::exists(markerPath)) return QString();
     // A change still being written by a live process is its own business.
     sys::FileLock lock;
-    if (lock.take(dataDir + ChangeLockName) == sys::FileLock::Result::Busy) return QString();
+    if (lock.take(folder.changeLock()) == sys::FileLock::Result::Busy) return QString();
     QByteArray bytes;
     Error err;
     if (!readWhole(markerPath, MaxMarker, &bytes, &err))
         return QCoreApplication::translate(
                    "Store", "A change of many phrases was cut off before it ended, and its "
                             "record cannot be read: %1 Check the phrases; the backups are in %2.")
-            .arg(err.text(), QDir::toNativeSeparators(dataDir + QStringLiteral("backups")));
+            .arg(err.text(), QDir::toNativeSeparators(folder.backupsFolder()));
     QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    static const QRegularExpression phraseFile(QStringLiteral("^Data[1-6]\\.dat$"));
     const bool wellFormed = lines.size() >= 2 && lines.first() == QLatin1String(MarkerHeader);
     const QString backupDir = wellFormed ? QDir(dataDir).filePath(lines.at(1)) : QString();
     QStringList files = wellFormed ? lines.mid(2) : QStringList();
-    if (!std::all_of(files.cbegin(), files.cend(),
-                     [](const QString& f) { return phraseFile.match(f).hasMatch(); }))
+    if (!std::all_of(files.cbegin(), files.cend(), [](const QString& f) {
+            for (int set = 1; set <= LibrarySet; ++set)
+                if (f == DataFolder::phraseName(set)) return true;
+            return false;
+        }))
         files.clear();
     if (!wellFormed || files.isEmpty() || !putBack(dataDir, backupDir, files, &err)) {
         const bool damaged = !wellFormed || files.isEmpty();
@@ -154,7 +156,7 @@ QString recoverChange(const QString& dataDir) {
         return QCoreApplication::translate(
                    "Store", "A change of many phrases was cut off before it ended and could not "
                             "be undone: %1 Check the phrases; the backups are in %2.")
-            .arg(why, QDir::toNativeSeparators(dataDir + QStringLiteral("backups")));
+            .arg(why, QDir::toNativeSeparators(folder.backupsFolder()));
     }
     io::removeFile(markerPath, &err);
     return QCoreApplication::translate(

@@ -17,12 +17,6 @@
 // layout allows.
 namespace rd::store {
 
-// The marker's name in the data folder.
-inline const QString ChangeMarker = QStringLiteral("change.pending");
-// Held around every change of many slots (and the recovery of one), so
-// that two never mix: a lock the system lets go when its holder dies.
-inline const QString ChangeLockName = QStringLiteral("import.lock");
-
 struct SlotText {
     int set = 0;
     int slot = 0;

@@ -74,8 +74,6 @@ std::int32_t numberAt(const QByteArray& data, qsizetype offset) {
     return qFromLittleEndian<std::int32_t>(bytes);
 }
 
-const QString MouseFile = QStringLiteral("Mouse.dat");
-const QString TopFile = QStringLiteral("Top.dat");
 constexpr qsizetype MouseSize = 33;
 
 struct MouseVariable {
@@ -107,7 +105,7 @@ void fillDefaults(Store& store, int n) {
 }
 
 bool readSlots(Store& store, int n, int count, bool skipFailures, Error* err) {
-    store.DataFile = store.DataDir + Store::fileName(n);
+    store.DataFile = store.Folder.phraseFile(n);
     io::Reader file;
     if (!file.open(store.DataFile, err)) return false;
     PhraseTable& table = store.table(n);
@@ -208,19 +206,19 @@ const QString& PhraseTable::operator[](int i) const {
     return items_[std::size_t(i)];
 }
 
-Store::Store(QString dataDir) : DataDir(std::move(dataDir)) {}
+Store::Store(QString dataDir) : DataDir(std::move(dataDir)), Folder(DataDir) {}
 
 QString Store::defaultDataDir() {
     return sys::dataFolder();
 }
 
 QString Store::fileName(int n) {
-    Q_ASSERT(n >= 1 && n <= 6);
-    return QStringLiteral("Data%1.dat").arg(n);
+    Q_ASSERT(n >= 1 && n <= LibrarySet);
+    return DataFolder::phraseName(n);
 }
 
 PhraseTable& Store::table(int n) {
-    Q_ASSERT_X(n >= 1 && n <= 6, "Store::table", "no such phrase table");
+    Q_ASSERT_X(n >= 1 && n <= LibrarySet, "Store::table", "no such phrase table");
     switch (n) {
     case 1:
         return PhraseSet1;
@@ -239,8 +237,8 @@ PhraseTable& Store::table(int n) {
 
 void Store::ShuTop() {
     // The program ends on a Failure; until then nobody may see half a start.
-    const std::array<PhraseTable, 5> before{PhraseSet1, PhraseSet2, PhraseSet3, PhraseSet4,
-                                            PhraseSet5};
+    const std::array<PhraseTable, PanelSets> before{PhraseSet1, PhraseSet2, PhraseSet3, PhraseSet4,
+                                                    PhraseSet5};
     try {
         Error err;
         if (!io::makePath(DataDir, &err)) throw Failure(err);
@@ -252,14 +250,16 @@ void Store::ShuTop() {
         if (!recovered.isEmpty()) Notices << recovered;
         // A link into a folder that is not there yet is refused before
         // anything at all is written.
-        for (const QString& name : {fileName(1), fileName(2), fileName(3), fileName(4), fileName(5),
-                                    MouseFile, TopFile}) {
-            DataFile = DataDir + name;
+        QStringList started;
+        for (int n = 1; n <= PanelSets; ++n)
+            started << Folder.phraseFile(n);
+        for (const QString& path : started << Folder.mouseFile() << Folder.topFile()) {
+            DataFile = path;
             if (io::danglingLink(DataFile, QStringLiteral("read"), &err)) throw Failure(err);
         }
         io::removeLeftovers(DataDir);
         for (int n = 1; n <= PanelSets; ++n) {
-            DataFile = DataDir + fileName(n);
+            DataFile = Folder.phraseFile(n);
             if (!io::exists(DataFile)) {
                 fillDefaults(*this, n);
                 if (!io::createFile(DataFile, layout::file(table(n), SetSlots), &err))
@@ -269,7 +269,7 @@ void Store::ShuTop() {
         }
         loadMouse();
     } catch (const Failure&) {
-        for (int n = 1; n <= 5; ++n)
+        for (int n = 1; n <= PanelSets; ++n)
             table(n) = before[std::size_t(n - 1)];
         throw;
     }
@@ -277,7 +277,7 @@ void Store::ShuTop() {
 
 void Store::loadMouse() {
     Error err;
-    DataFile = DataDir + MouseFile;
+    DataFile = Folder.mouseFile();
     if (!io::exists(DataFile)) {
         QByteArray content(MouseSize, '\0');
         for (const MouseVariable& f : MouseFields)
@@ -293,7 +293,7 @@ void Store::loadMouse() {
 
 Store::Position Store::JiYiKs(int leftTw, int topTw, const std::function<bool(QPoint)>& keep) {
     Error err;
-    DataFile = DataDir + TopFile;
+    DataFile = Folder.topFile();
     if (!io::exists(DataFile)) {
         const QByteArray content = le32(roundEven(leftTw / double(TopTwipsPerPixel))) +
                                    le32(roundEven(topTw / double(TopTwipsPerPixel)));
@@ -310,7 +310,7 @@ Store::Position Store::JiYiKs(int leftTw, int topTw, const std::function<bool(QP
 }
 
 bool Store::JiYiClose(int leftTw, int topTw, Error* err) {
-    DataFile = DataDir + TopFile;
+    DataFile = Folder.topFile();
     return io::writeAt(DataFile, 0,
                        le32(roundEven(leftTw / double(TopTwipsPerPixel))) +
                            le32(roundEven(topTw / double(TopTwipsPerPixel))),
@@ -318,7 +318,7 @@ bool Store::JiYiClose(int leftTw, int topTw, Error* err) {
 }
 
 bool Store::loadBackup(Error* err) {
-    DataFile = DataDir + fileName(LibrarySet);
+    DataFile = Folder.phraseFile(LibrarySet);
     if (!io::exists(DataFile)) {
         PhraseTable seeded(PhraseBackup.last());
         seeded[1] = field(QStringLiteral("添加语句-1"));
@@ -334,7 +334,7 @@ bool Store::loadBackup(Error* err) {
 }
 
 bool Store::saveSlot(int n, int k, const QString& text, Error* err) {
-    if (n < 1 || n > 6) {
+    if (slotCount(n) == 0) {
         if (err)
             *err = io::errorFor(
                 DataDir,
@@ -344,7 +344,7 @@ bool Store::saveSlot(int n, int k, const QString& text, Error* err) {
     }
     PhraseTable& t = table(n);
     const QString previous = t[k];
-    DataFile = DataDir + fileName(n);
+    DataFile = Folder.phraseFile(n);
     if (k < 1) {
         if (err)
             *err = io::errorFor(
@@ -379,7 +379,7 @@ bool Store::writeMousePoint(int point, std::int32_t x, std::int32_t y, Error* er
     const MouseField fy = point == 1 ? MouseField::Point1Y : MouseField::Point2Y;
     const qsizetype at = qsizetype(fx) - 1;
     const qsizetype gap = qsizetype(fy) - qsizetype(fx) - 4;
-    DataFile = DataDir + MouseFile;
+    DataFile = Folder.mouseFile();
     // The bytes between the fields are kept as they are in the file.
     QByteArray between(gap, '\0');
     {
@@ -397,14 +397,14 @@ bool Store::writeMousePoint(int point, std::int32_t x, std::int32_t y, Error* er
 bool Store::writeMouseField(MouseField field, std::int32_t value, Error* err) {
     for (const MouseVariable& f : MouseFields) {
         if (f.field != field) continue;
-        DataFile = DataDir + MouseFile;
+        DataFile = Folder.mouseFile();
         if (!io::writeAt(DataFile, int(field) - 1, le32(value), err)) return false;
         this->*f.variable = value;
         return true;
     }
     Q_ASSERT_X(false, "Store::writeMouseField", "no such field");
     if (err)
-        *err = io::errorFor(DataDir + MouseFile,
+        *err = io::errorFor(Folder.mouseFile(),
                             QStringLiteral(QT_TRANSLATE_NOOP("rd::store::Error", "write")), EINVAL);
     return false;
 }

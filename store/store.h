@@ -1,5 +1,8 @@
 #pragma once
 
+#include "store/datafolder.h"
+#include "store/facts.h"
+
 #include <QByteArray>
 #include <QPoint>
 #include <QString>
@@ -31,16 +34,6 @@ public:
     Error error;
 };
 
-// The sets: 1..5 the panel's, 6 the backup library ("Data1.dat" .. "Data6.dat").
-constexpr int PanelSets = 5;
-constexpr int SetSlots = 30; // slots of a panel set
-constexpr int LibrarySet = 6;
-constexpr int LibrarySlots = 100;
-// Slots of set n: 30 for a panel set, 100 for the library, 0 for anything else.
-constexpr int slotCount(int n) {
-    return n >= 1 && n <= PanelSets ? SetSlots : n == LibrarySet ? LibrarySlots : 0;
-}
-
 // "Top.dat" keeps the panel's place in pixels; the panel gives and takes it
 // in twips, always 15 to a pixel, as every window place is.
 constexpr int TopTwipsPerPixel = 15;
@@ -48,9 +41,6 @@ constexpr int TopTwipsPerPixel = 15;
 // The numbers of "Mouse.dat", each a 32-bit field at this byte position
 // (counted from 1).
 enum class MouseField { Point1X = 10, Point1Y = 15, Point2X = 20, Point2Y = 25, SendMode = 30 };
-
-constexpr int FieldLength = 100; // characters of a phrase field
-constexpr int SlotStride = 200;  // bytes between slots; slot k starts at offset k*200-1
 
 // The phrase field rule: left-aligned, padded with blanks or cut to 100 characters.
 QString field(const QString& text);
@@ -98,6 +88,8 @@ public:
     static QString fileName(int n);
 
     const QString DataDir;
+    // Every file of it by name.
+    const DataFolder Folder;
     QString DataFile; // path of the file a routine is about to open
 
     PhraseTable PhraseSet1{60}, PhraseSet2{60}, PhraseSet3{60}, PhraseSet4{60}, PhraseSet5{60};

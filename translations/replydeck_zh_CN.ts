@@ -413,12 +413,12 @@
         <translation>每行应有 3 个值（组,位置,文字），这一行有 %1 个</translation>
     </message>
     <message>
-        <source>the set &quot;%1&quot; is not a number from 1 to 6</source>
-        <translation>组“%1”不是 1 到 6 之间的数字</translation>
+        <source>the set &quot;%1&quot; is not a number from 1 to %2</source>
+        <translation>组“%1”不是 1 到 %2 之间的数字</translation>
     </message>
     <message>
-        <source>there is no set %1: sets are 1 to 5 for the panel and 6 for the backup library</source>
-        <translation>没有第 %1 组：面板的组是 1 到 5，备用短语库是 6</translation>
+        <source>there is no set %1: sets are 1 to %2 for the panel and %3 for the backup library</source>
+        <translation>没有第 %1 组：面板的组是 1 到 %2，备用短语库是 %3</translation>
     </message>
     <message>
         <source>the slot &quot;%1&quot; is not a number</source>

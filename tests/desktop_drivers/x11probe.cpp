@@ -19,6 +19,7 @@
 //                            then HOTKEY at each press, until killed
 #include "platform/desktop.h"
 #include "platform/instancelock.h"
+#include "store/store.h"
 
 #include <QApplication>
 #include <QKeySequence>
@@ -194,7 +195,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (command == QLatin1String("lock") && args.size() == 1) {
-        rd::InstanceLock lock;
+        rd::InstanceLock lock(
+            rd::store::DataFolder(rd::store::Store::defaultDataDir()).instanceLock());
         const bool previous = lock.previousInstance();
         say(QStringLiteral("PREVIOUS %1").arg(int(previous)));
         return previous ? 0 : app.exec();

@@ -186,7 +186,7 @@ void TestCrash::killedAtEachWrite() {
             QVERIFY2(next.Notices.join(' ').contains("put back"),
                      qPrintable(next.Notices.join(' ')));
         }
-        QVERIFY(!QFileInfo::exists(dir.file(store::ChangeMarker)));
+        QVERIFY(!QFileInfo::exists(dir.file(QStringLiteral("change.pending"))));
         // Nothing of the dead process is left lying about, and no backup it
         // was filling counts as one.
         const QStringList leftovers =
@@ -237,21 +237,22 @@ void TestCrash::markerFoundAtStart() {
     QByteArray changed = saved;
     changed.replace(199, 4, "new!");
     QVERIFY(test::writeFile(dir.file("Data1.dat"), changed));
-    QVERIFY(test::writeFile(dir.file(store::ChangeMarker),
+    QVERIFY(test::writeFile(dir.file(QStringLiteral("change.pending")),
                             situation == "damaged" ? QByteArray("garbage\n")
                                                    : QByteArray("Replydeck change 1\n"
                                                                 "backups/20261201-093000\n"
                                                                 "Data1.dat\n")));
     sys::FileLock importing;
     if (situation == "running")
-        QCOMPARE(importing.take(dir.file(store::ChangeLockName)), sys::FileLock::Result::Taken);
+        QCOMPARE(importing.take(dir.file(QStringLiteral("import.lock"))),
+                 sys::FileLock::Result::Taken);
 
     const QString notice = store::recoverChange(dir.path());
     if (said.isEmpty())
         QCOMPARE(notice, QString());
     else
         QVERIFY2(notice.contains(said), qPrintable(notice));
-    QCOMPARE(QFileInfo::exists(dir.file(store::ChangeMarker)), markerStays);
+    QCOMPARE(QFileInfo::exists(dir.file(QStringLiteral("change.pending"))), markerStays);
     if (filesBack) QCOMPARE(test::readFile(dir.file("Data1.dat")), saved);
     if (situation == "lacks") QVERIFY(!QFileInfo::exists(dir.file("Data1.dat")));
     if (situation == "damaged" || situation == "gone" || situation == "running")

@@ -700,7 +700,7 @@ void TestExchange::failingWriteChangesNothing() {
     QCOMPARE(dataFiles(dir.path()), before);
     QCOMPARE(s.PhraseSet2[3], set2slot3);
     QCOMPARE(rd::store::shown(s.PhraseSet4[1]), QString());
-    QVERIFY(!QFileInfo::exists(dir.file(rd::store::ChangeMarker)));
+    QVERIFY(!QFileInfo::exists(dir.file(QStringLiteral("change.pending"))));
     // The backup was made before anything was written.
     QCOMPARE(QDir(dir.file("backups")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
 }

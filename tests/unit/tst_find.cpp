@@ -739,7 +739,7 @@ private slots:
     void unreadableLibraryKeepsItsCounts() {
         Harness h;
         const QString library = h.dir.file(QStringLiteral("Data6.dat"));
-        find::Counts earlier(h.dir.file(QLatin1String(find::Counts::FileName)));
+        find::Counts earlier(h.dir.file(QStringLiteral("Counts.txt")));
         for (int i = 0; i < 3; ++i)
             earlier.add(QStringLiteral("库里的短语"));
         QVERIFY(earlier.save());

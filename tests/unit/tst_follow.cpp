@@ -221,12 +221,13 @@ void TestFollow::fileRoundTrip() {
 
     QTemporaryDir dir;
     QVERIFY(!load(dir.filePath(QStringLiteral("missing.txt"))).point[0]);
-    const QString path = dir.filePath(fileName());
+    const QString path = dir.filePath(QStringLiteral("ChatWindow.txt"));
     store::Error err;
     QVERIFY(save(path, in, &err));
     QCOMPARE(readFile(path), text);
     QVERIFY(load(path).point[1]);
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{fileName()});
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("ChatWindow.txt")});
 }
 
 void TestFollow::damagedFile_data() {
@@ -327,7 +328,7 @@ struct Desk {
 void TestFollow::calibrationRemembersTheWindow() {
     Desk d;
     d.calibrate(1, InputAt);
-    const QString path = d.h.dir.file(fileName());
+    const QString path = d.h.dir.file(QStringLiteral("ChatWindow.txt"));
     Anchors a = load(path);
     QVERIFY(a.point[0]);
     QVERIFY(!a.point[1]);
@@ -438,7 +439,7 @@ void TestFollow::sendFollowsOrFallsBack() {
             d.h.prog->store.Point1X = w[1].toInt();
             d.h.prog->store.Point1Y = w[2].toInt();
         } else if (w[0] == QLatin1String("file")) {
-            const QString path = d.h.dir.file(fileName());
+            const QString path = d.h.dir.file(QStringLiteral("ChatWindow.txt"));
             QFile::remove(path);
             if (c.size() > 5) QVERIFY(rd::test::writeFile(path, c.mid(5).toUtf8()));
         }

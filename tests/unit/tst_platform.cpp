@@ -240,7 +240,7 @@ void TestPlatform::fakeClearKeepsTheDesktopState() {
 void TestPlatform::lockIsHeldForTheObjectsLifetime() {
     QTemporaryDir data;
     QVERIFY(data.isValid());
-    const QString file = InstanceLock::fileIn(data.path() + QLatin1Char('/'));
+    const QString file = data.path() + QStringLiteral("/replydeck.lock");
     QVERIFY(file.startsWith(data.path() + QLatin1Char('/')));
 
     QVERIFY(!InstanceLock::heldByLiveCopy(file));
@@ -272,7 +272,7 @@ void TestPlatform::lockFileLeftByAKilledCopyBlocksNothing_data() {
 void TestPlatform::lockFileLeftByAKilledCopyBlocksNothing() {
     QFETCH(QByteArray, content);
     QTemporaryDir data;
-    const QString file = InstanceLock::fileIn(data.path() + QLatin1Char('/'));
+    const QString file = data.path() + QStringLiteral("/replydeck.lock");
     QFile planted(file);
     QVERIFY(planted.open(QIODevice::WriteOnly));
     planted.write(content);
@@ -286,7 +286,7 @@ void TestPlatform::lockFileLeftByAKilledCopyBlocksNothing() {
 // A lock held by another process ends with it, however it ends.
 void TestPlatform::lockEndsWithAKilledHolder() {
     QTemporaryDir data;
-    const QString file = InstanceLock::fileIn(data.path() + QLatin1Char('/'));
+    const QString file = data.path() + QStringLiteral("/replydeck.lock");
 #ifdef Q_OS_WIN
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
