@@ -29,8 +29,26 @@ QString shownName(const QString& file) {
                : file;
 }
 
-// The data folder as a start leaves it: created with the default phrases
-// when missing, every phrase table loaded.
+// Whether a copy of the program runs on this data folder, without taking
+// its lock: a copy starting meanwhile must not be turned away.
+bool copyRunning(const QString& dataDir) {
+    return InstanceLock::heldByLiveCopy(InstanceLock::fileIn(dataDir));
+}
+
+bool readAll(QFile& f, QByteArray* out) {
+    out->clear();
+    char buffer[65536];
+    for (;;) {
+        const qint64 n = f.read(buffer, sizeof buffer);
+        if (n < 0) return false;
+        if (n == 0) return true;
+        out->append(buffer, n);
+        if (out->size() > MaxInput) return true;
+    }
+}
+
+} // namespace
+
 bool openStore(store::Store& s, const Console& console) {
     try {
         s.ShuTop();
@@ -51,26 +69,6 @@ bool openStore(store::Store& s, const Console& console) {
     }
     return true;
 }
-
-// Whether a copy of the program runs on this data folder, without taking
-// its lock: a copy starting meanwhile must not be turned away.
-bool copyRunning(const QString& dataDir) {
-    return InstanceLock::heldByLiveCopy(InstanceLock::fileIn(dataDir));
-}
-
-bool readAll(QFile& f, QByteArray* out) {
-    out->clear();
-    char buffer[65536];
-    for (;;) {
-        const qint64 n = f.read(buffer, sizeof buffer);
-        if (n < 0) return false;
-        if (n == 0) return true;
-        out->append(buffer, n);
-        if (out->size() > MaxInput) return true;
-    }
-}
-
-} // namespace
 
 Console standardConsole() {
     Console c;
