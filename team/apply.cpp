@@ -90,9 +90,8 @@ Applied apply(store::Store& store, const Snapshot& snapshot, const QDateTime& wh
     if (out.written.empty())
         out.lines << Text::tr("%1 are in use; no slot had to change.").arg(taken);
     else
-        out.lines << Text::tr("%1 are in use: %n slot(s) changed (%2). The files as they were "
-                              "are in the backup %3",
-                              nullptr, int(out.written.size()))
+        out.lines << Text::tr("%1 are in use; slots changed: %2. The files as they were are "
+                              "in the backup %3")
                          .arg(taken, exchange::slotList(out.written),
                               QDir::toNativeSeparators(out.backup));
     Record record{snapshot.name, snapshot.sha256, snapshot.sets};

@@ -129,8 +129,8 @@ bool readSource(const QString& folder, const QString& from, const Console& conso
             if (listed++ < ProblemsListed)
                 console.error(
                     QStringLiteral("%1:%2: %3").arg(native(from)).arg(p.line).arg(p.reason));
-        console.error(Text::tr("Nothing was published: %n error(s) found.", nullptr,
-                               int(parsed.problems.size())));
+        console.error(
+            Text::tr("Nothing was published; problems found: %1.").arg(parsed.problems.size()));
         return false;
     }
     for (const exchange::Row& row : parsed.rows)

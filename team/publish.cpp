@@ -205,10 +205,9 @@ QStringList historyLines(const std::vector<HistoryEntry>& entries) {
             lines << mark + Text::tr("%1  refused: %2").arg(e.name, e.problem);
             continue;
         }
-        const QString changed =
-            e.changed.empty() ? Text::tr("no slot changed")
-                              : Text::tr("%n slot(s) changed: %1", nullptr, int(e.changed.size()))
-                                    .arg(exchange::slotList(e.changed));
+        const QString changed = e.changed.empty()
+                                    ? Text::tr("no slot changed")
+                                    : Text::tr("changed: %1").arg(exchange::slotList(e.changed));
         lines << mark + Text::tr("%1  %2  %3  sets %4  %5")
                             .arg(e.name, when(e.time), e.lead, setsText(e.sets), changed);
         if (e.baseMissing)

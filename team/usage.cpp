@@ -121,8 +121,8 @@ UsageReport usageReport(const QString& folder, const Snapshot& snapshot) {
 
 QStringList reportTable(const UsageReport& report) {
     QStringList lines;
-    lines << Text::tr("Sends of the team's phrases by %n agent(s):", nullptr,
-                      int(report.agents.size()));
+    lines << Text::tr("Sends of the team's phrases (agents' files read: %1):")
+                 .arg(report.agents.size());
     lines << Text::tr("set      slot  sends  agents  phrase");
     QStringList unsent;
     for (const UsageRow& r : report.rows) {
@@ -138,7 +138,7 @@ QStringList reportTable(const UsageReport& report) {
     if (unsent.isEmpty()) {
         lines << Text::tr("Every phrase of the team was sent.");
     } else {
-        lines << Text::tr("%n phrase(s) nobody sent:", nullptr, int(unsent.size()));
+        lines << Text::tr("Phrases nobody sent (%1):").arg(unsent.size());
         lines << unsent;
     }
     for (const QString& s : report.skipped)
