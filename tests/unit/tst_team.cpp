@@ -324,13 +324,17 @@ void TestTeam::publishFromCsv() {
 void TestTeam::hostileFolder_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<int>("look"); // what the look says
-    for (const char* k : {"torn pointer", "pointer not ours", "wrong hash", "huge snapshot",
-                          "size in the pointer too large", "name with ..", "absolute name",
-                          "snapshot a link to a good copy outside", "snapshots folder a link",
-                          "pointer a link to a file outside", "name not its time",
-                          "row of an unmanaged set", "text GBK cannot hold", "slots missing"})
+    for (const char* k :
+         {"torn pointer", "pointer not ours", "wrong hash", "huge snapshot",
+          "size in the pointer too large", "name with ..", "absolute name", "name not its time",
+          "row of an unmanaged set", "text GBK cannot hold", "slots missing"})
         QTest::newRow(k) << QString(k) << int(team::Look::Refused);
 #ifndef Q_OS_WIN
+    // Symbolic links (QFile::link makes shell shortcuts on Windows), pipes
+    // and devices.
+    for (const char* k : {"snapshot a link to a good copy outside", "snapshots folder a link",
+                          "pointer a link to a file outside"})
+        QTest::newRow(k) << QString(k) << int(team::Look::Refused);
     QTest::newRow("snapshot a link to /dev/zero") << "dev zero" << int(team::Look::Refused);
     QTest::newRow("a FIFO as pointer") << "fifo pointer" << int(team::Look::Refused);
     QTest::newRow("a FIFO as snapshot") << "fifo snapshot" << int(team::Look::Refused);
@@ -435,6 +439,9 @@ void TestTeam::hostileFolder() {
 }
 
 void TestTeam::publishNeverWritesThroughLinks() {
+#ifdef Q_OS_WIN
+    QSKIP("symbolic links: QFile::link makes shell shortcuts on Windows");
+#else
     QTemporaryDir teamDir, elsewhere;
     const QString folder = teamDir.path();
     Desk lead("lead");
@@ -453,6 +460,7 @@ void TestTeam::publishNeverWritesThroughLinks() {
     QVERIFY(!why.isEmpty());
     QCOMPARE(test::readFile(victim), QByteArray("precious"));
     QCOMPARE(QDir(elsewhere.path()).entryList(QDir::Files), QStringList{"victim"});
+#endif
 }
 
 void TestTeam::syncLeftoversIgnored() {
