@@ -10,6 +10,7 @@
 #include "platform/desktop.h"
 #include "platform/endsignals.h"
 #include "platform/system.h"
+#include "team/cli.h"
 
 #include <QApplication>
 #include <QDir>
@@ -86,6 +87,7 @@ int main(int argc, char** argv) {
         const rd::Translations translations;
         rd::CommandLine cli;
         addPhraseOptions(cli);
+        rd::team::addOptions(cli);
         cli.addOption(QCommandLineOption(
             QStringLiteral("find"),
             QCoreApplication::translate("rd::find::Finder",

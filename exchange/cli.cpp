@@ -29,29 +29,6 @@ QString shownName(const QString& file) {
                : file;
 }
 
-// The data folder as a start leaves it: created with the default phrases
-// when missing, every phrase table loaded.
-bool openStore(store::Store& s, const Console& console) {
-    try {
-        s.ShuTop();
-    } catch (const store::Failure& f) {
-        console.error(f.error.text());
-        return false;
-    }
-    for (const QString& notice : std::as_const(s.Notices))
-        console.error(notice);
-    s.loadBackup();
-    // The library's own load passes over failures; here they must not pass
-    // unnoticed, or blank rows would be exported or compared.
-    store::io::Reader library;
-    store::Error err;
-    if (!library.open(s.DataDir + store::Store::fileName(LibrarySet), &err)) {
-        console.error(err.text());
-        return false;
-    }
-    return true;
-}
-
 // Whether a copy of the program runs on this data folder, without taking
 // its lock: a copy starting meanwhile must not be turned away.
 bool copyRunning(const QString& dataDir) {
@@ -71,6 +48,27 @@ bool readAll(QFile& f, QByteArray* out) {
 }
 
 } // namespace
+
+bool openStore(store::Store& s, const Console& console) {
+    try {
+        s.ShuTop();
+    } catch (const store::Failure& f) {
+        console.error(f.error.text());
+        return false;
+    }
+    for (const QString& notice : std::as_const(s.Notices))
+        console.error(notice);
+    s.loadBackup();
+    // The library's own load passes over failures; here they must not pass
+    // unnoticed, or blank rows would be exported or compared.
+    store::io::Reader library;
+    store::Error err;
+    if (!library.open(s.Folder.phraseFile(LibrarySet), &err)) {
+        console.error(err.text());
+        return false;
+    }
+    return true;
+}
 
 Console standardConsole() {
     Console c;

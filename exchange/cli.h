@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/store.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -21,6 +23,11 @@ struct Console {
     std::function<void(const QString&)> error;          // a line on standard error
 };
 Console standardConsole();
+
+// The data folder as a start leaves it: created with the default phrases
+// when missing, every phrase table loaded; what the start put right is told
+// on the console. False, told, when it cannot be had.
+bool openStore(store::Store& s, const Console& console);
 
 // Gives an import to a running copy of the program. Returns false when no
 // copy answers (status is RunsElsewhere when the copy that answered keeps

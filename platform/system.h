@@ -87,6 +87,9 @@ void forgetFontPages();
 // This user, as a tag for names that must differ between the users of one
 // machine (the numeric user id on POSIX).
 QString userId();
+// The user's login name (for a name among other users, such as an agent's
+// in a team folder); empty when the system cannot tell.
+QString userName();
 // This process's id.
 qint64 processId();
 // False only when no process with that id exists for certain; a process

@@ -40,6 +40,9 @@ public:
     QString instanceLock() const { return dir_ + QStringLiteral("replydeck.lock"); }
     // Held around a change of many slots (an import) and its recovery.
     QString changeLock() const { return dir_ + QStringLiteral("import.lock"); }
+    // What this desk last took from its team folder: the snapshot and the
+    // sets the team manages.
+    QString teamRecord() const { return dir_ + QStringLiteral("Team.txt"); }
     // Names a change of many slots under way and its backup.
     QString changeMarker() const { return dir_ + QStringLiteral("change.pending"); }
 

@@ -748,6 +748,349 @@
     </message>
 </context>
 <context>
+    <name>rd::team</name>
+    <message>
+        <source>The team record %1 is damaged; the team&apos;s phrases are taken again.</source>
+        <translation>团队记录 %1 已损坏；将重新获取团队的短语。</translation>
+    </message>
+    <message>
+        <source>The team&apos;s phrases of %1 (published by %2 at %3)</source>
+        <translation>团队快照 %1 的短语（由 %2 于 %3 发布）</translation>
+    </message>
+    <message>
+        <source>%1 were not taken: %2</source>
+        <translation>%1 未能获取：%2</translation>
+    </message>
+    <message>
+        <source>%1 are in use; no slot had to change.</source>
+        <translation>%1 已在使用；没有位置需要改变。</translation>
+    </message>
+    <message>
+        <source>%1 are in use; slots changed: %2. The files as they were are in the backup %3</source>
+        <translation>%1 已在使用；改变的位置：%2。原来的文件保存在备份 %3 中</translation>
+    </message>
+    <message>
+        <source>No team folder is set; set one with replydeck --team FOLDER.</source>
+        <translation>尚未设置团队文件夹；请用 replydeck --team FOLDER 设置。</translation>
+    </message>
+    <message>
+        <source>Publishing again the phrases of %1 (published by %2 at %3).</source>
+        <translation>重新发布 %1 的短语（由 %2 于 %3 发布）。</translation>
+    </message>
+    <message>
+        <source>%1: no such file, and %2</source>
+        <translation>%1：没有这个文件，而且%2</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1：%2</translation>
+    </message>
+    <message>
+        <source>the text holds %1, which the phrase files (GBK) cannot store</source>
+        <translation>文字中含有 %1，短语文件（GBK）无法保存</translation>
+    </message>
+    <message>
+        <source>Nothing was published; problems found: %1.</source>
+        <translation>未发布任何内容；发现的问题：%1 个。</translation>
+    </message>
+    <message>
+        <source>%1 is no folder that can be reached; nothing was changed.</source>
+        <translation>%1 不是可以访问的文件夹；什么都没有改变。</translation>
+    </message>
+    <message>
+        <source>The team folder cannot be the data folder %1, nor lie inside it or around it.</source>
+        <translation>团队文件夹不能是数据文件夹 %1，也不能位于其中或包含它。</translation>
+    </message>
+    <message>
+        <source>This desk follows the team folder %1.</source>
+        <translation>本机现在跟随团队文件夹 %1。</translation>
+    </message>
+    <message>
+        <source>Nothing is published there yet; the lead publishes with replydeck --publish.</source>
+        <translation>那里还没有发布任何内容；组长用 replydeck --publish 发布。</translation>
+    </message>
+    <message>
+        <source>This desk has the team&apos;s current phrases (%1).</source>
+        <translation>本机已有团队当前的短语（%1）。</translation>
+    </message>
+    <message>
+        <source>The team&apos;s phrases are taken once they can be.</source>
+        <translation>一旦可以，就会获取团队的短语。</translation>
+    </message>
+    <message>
+        <source>The running Replydeck takes the team&apos;s phrases (%1) at its next look.</source>
+        <translation>正在运行的 Replydeck 会在下一次查看时获取团队的短语（%1）。</translation>
+    </message>
+    <message>
+        <source>This desk follows no team now; its phrases stay as they are and every set is its own again.</source>
+        <translation>本机现在不跟随任何团队；短语保持原样，所有短语组重新归本机所有。</translation>
+    </message>
+    <message>
+        <source>This desk has no agent name; set teamAgent in %1.</source>
+        <translation>本机没有客服名称；请在 %1 中设置 teamAgent。</translation>
+    </message>
+    <message>
+        <source>the team folder %1 cannot be reached</source>
+        <translation>无法访问团队文件夹 %1</translation>
+    </message>
+    <message>
+        <source>Nothing is published in the team folder %1 yet.</source>
+        <translation>团队文件夹 %1 中还没有发布任何内容。</translation>
+    </message>
+    <message>
+        <source>give only one of --team, --publish, --team-history and --team-report</source>
+        <translation>--team、--publish、--team-history 和 --team-report 只能给出一个</translation>
+    </message>
+    <message>
+        <source>--sets and --from go with --publish</source>
+        <translation>--sets 和 --from 要与 --publish 一起使用</translation>
+    </message>
+    <message>
+        <source>--csv goes with --team-report</source>
+        <translation>--csv 要与 --team-report 一起使用</translation>
+    </message>
+    <message>
+        <source>--team needs a folder, or &quot;off&quot;</source>
+        <translation>--team 需要一个文件夹，或“off”</translation>
+    </message>
+    <message>
+        <source>Follow the team folder FOLDER (off: no team).</source>
+        <translation>跟随团队文件夹 FOLDER（off：不跟随团队）。</translation>
+    </message>
+    <message>
+        <source>Publish this desk&apos;s phrases of the team&apos;s sets for the team.</source>
+        <translation>把本机团队短语组中的短语发布给团队。</translation>
+    </message>
+    <message>
+        <source>With --publish: the sets the team manages, such as 1,2,library.</source>
+        <translation>与 --publish 一起使用：团队管理的短语组，例如 1,2,library。</translation>
+    </message>
+    <message>
+        <source>With --publish: the phrases of a CSV file, or of an earlier snapshot (a rollback).</source>
+        <translation>与 --publish 一起使用：CSV 文件中的短语，或较早快照的短语（回滚）。</translation>
+    </message>
+    <message>
+        <source>List the team&apos;s snapshots.</source>
+        <translation>列出团队的快照。</translation>
+    </message>
+    <message>
+        <source>Print how often the team sent each of its phrases.</source>
+        <translation>打印团队每条短语的发送次数。</translation>
+    </message>
+    <message>
+        <source>With --team-report: print CSV.</source>
+        <translation>与 --team-report 一起使用：输出 CSV。</translation>
+    </message>
+    <message>
+        <source>The setting could not be stored in %1.</source>
+        <translation>此设置无法保存到 %1。</translation>
+    </message>
+    <message>
+        <source>the name &quot;%1&quot; is not a plain file name</source>
+        <translation>名称“%1”不是普通的文件名</translation>
+    </message>
+    <message>
+        <source>%1 is not a plain folder</source>
+        <translation>%1 不是普通文件夹</translation>
+    </message>
+    <message>
+        <source>%1 is a link; the team folder holds plain files only</source>
+        <translation>%1 是一个链接；团队文件夹只接受普通文件</translation>
+    </message>
+    <message>
+        <source>%1 is not there (yet)</source>
+        <translation>%1 （还）不存在</translation>
+    </message>
+    <message>
+        <source>%1 lies outside the team folder</source>
+        <translation>%1 位于团队文件夹之外</translation>
+    </message>
+    <message>
+        <source>%1 is a link or no plain file; nothing was written there</source>
+        <translation>%1 是链接或不是普通文件；没有写入任何内容</translation>
+    </message>
+    <message>
+        <source>The team&apos;s pointer %1 is damaged: %2.</source>
+        <translation>团队的指针文件 %1 已损坏：%2。</translation>
+    </message>
+    <message>
+        <source>%1 has not arrived whole yet</source>
+        <translation>%1 还没有完整到达</translation>
+    </message>
+    <message>
+        <source>The snapshot %1 is not the one the pointer names: its size or hash differs.</source>
+        <translation>快照 %1 不是指针文件所指的那个：大小或哈希值不同。</translation>
+    </message>
+    <message>
+        <source>The snapshot %1 is damaged: %2.</source>
+        <translation>快照 %1 已损坏：%2。</translation>
+    </message>
+    <message>
+        <source>The snapshot %1 does not hold the time its name says.</source>
+        <translation>快照 %1 中的时间与其名称不符。</translation>
+    </message>
+    <message>
+        <source>it is not UTF-8 text</source>
+        <translation>它不是 UTF-8 文本</translation>
+    </message>
+    <message>
+        <source>it does not start with &quot;%1&quot;</source>
+        <translation>它不是以“%1”开头</translation>
+    </message>
+    <message>
+        <source>its line &quot;%1&quot; is not a new key=value</source>
+        <translation>其中一行“%1”不是新的 key=value</translation>
+    </message>
+    <message>
+        <source>it lacks a valid &quot;%1&quot;</source>
+        <translation>它缺少有效的“%1”</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is no set: the sets are 1 to 5 and &quot;library&quot;</source>
+        <translation>“%1”不是短语组：短语组是 1 到 5 和“library”</translation>
+    </message>
+    <message>
+        <source>it is larger than the cap of a snapshot</source>
+        <translation>它超过了快照的大小上限</translation>
+    </message>
+    <message>
+        <source>it has no phrases after its header (a file cut short?)</source>
+        <translation>文件头之后没有短语（文件被截断了？）</translation>
+    </message>
+    <message>
+        <source>its phrases are not marked as UTF-8</source>
+        <translation>其中的短语没有标记为 UTF-8</translation>
+    </message>
+    <message>
+        <source>its phrase line %1: %2</source>
+        <translation>其短语第 %1 行：%2</translation>
+    </message>
+    <message>
+        <source>its phrase line %1 is of set %2, which it does not manage</source>
+        <translation>其短语第 %1 行属于短语组 %2，而该组不由它管理</translation>
+    </message>
+    <message>
+        <source>its phrase line %1 holds a text the phrase files cannot store</source>
+        <translation>其短语第 %1 行的文字无法保存到短语文件中</translation>
+    </message>
+    <message>
+        <source>it lacks slots of set %1</source>
+        <translation>它缺少短语组 %1 的位置</translation>
+    </message>
+    <message>
+        <source>it is larger than the cap of a pointer</source>
+        <translation>它超过了指针文件的大小上限</translation>
+    </message>
+    <message>
+        <source>it is cut short</source>
+        <translation>它被截断了</translation>
+    </message>
+    <message>
+        <source>the team&apos;s pointer %1 is damaged (%2); remove it to start the team anew</source>
+        <translation>团队的指针文件 %1 已损坏（%2）；删除它即可重新开始团队</translation>
+    </message>
+    <message>
+        <source>Nothing was published: %1 published the snapshot %2 at %3, after the snapshot this desk last took (%4). Take the team&apos;s phrases first (a running Replydeck takes them within seconds; otherwise run replydeck --team with the folder again), then publish.</source>
+        <translation>未发布任何内容：%1 于 %3 发布了快照 %2，晚于本机最后获取的快照（%4）。请先获取团队的短语（正在运行的 Replydeck 会在几秒内获取；否则请用该文件夹再次运行 replydeck --team），然后再发布。</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>无</translation>
+    </message>
+    <message>
+        <source>Nothing was published: %1</source>
+        <translation>未发布任何内容：%1</translation>
+    </message>
+    <message>
+        <source>Nothing was published: the current snapshot cannot be read (%1); name the sets with --sets.</source>
+        <translation>未发布任何内容：无法读取当前快照（%1）；请用 --sets 指定短语组。</translation>
+    </message>
+    <message>
+        <source>Nothing was published: the phrases are those of the current snapshot %1.</source>
+        <translation>未发布任何内容：这些短语与当前快照 %1 的相同。</translation>
+    </message>
+    <message>
+        <source>Published the snapshot %1 of the sets %2 for the team in %3.</source>
+        <translation>已在 %3 为团队发布短语组 %2 的快照 %1。</translation>
+    </message>
+    <message>
+        <source>the team folder holds no snapshot &quot;%1&quot;</source>
+        <translation>团队文件夹中没有快照“%1”</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is the start of %2 snapshots&apos; names</source>
+        <translation>“%1”是 %2 个快照名称的开头</translation>
+    </message>
+    <message>
+        <source>the snapshot %1 is damaged: %2</source>
+        <translation>快照 %1 已损坏：%2</translation>
+    </message>
+    <message>
+        <source>its name does not match its content</source>
+        <translation>其名称与内容不符</translation>
+    </message>
+    <message>
+        <source>The team folder holds no snapshot yet.</source>
+        <translation>团队文件夹中还没有快照。</translation>
+    </message>
+    <message>
+        <source>%1  refused: %2</source>
+        <translation>%1  已拒绝：%2</translation>
+    </message>
+    <message>
+        <source>no slot changed</source>
+        <translation>没有位置改变</translation>
+    </message>
+    <message>
+        <source>changed: %1</source>
+        <translation>改变：%1</translation>
+    </message>
+    <message>
+        <source>%1  %2  %3  sets %4  %5</source>
+        <translation>%1  %2  %3  短语组 %4  %5</translation>
+    </message>
+    <message>
+        <source> (against blank slots: its base %1 is not in the folder)</source>
+        <translation>（与空位置比较：其基础快照 %1 不在文件夹中）</translation>
+    </message>
+    <message>
+        <source>* is the snapshot in use. Publishing an older one again (--publish --from NAME) rolls the team back to it.</source>
+        <translation>* 表示正在使用的快照。再次发布较早的快照（--publish --from NAME）会让团队回滚到它。</translation>
+    </message>
+    <message>
+        <source>library</source>
+        <translation>备用库</translation>
+    </message>
+    <message>
+        <source>this desk has no agent name to write its usage under</source>
+        <translation>本机没有客服名称，无法写入使用情况</translation>
+    </message>
+    <message>
+        <source>%1 is not a usage file</source>
+        <translation>%1 不是使用情况文件</translation>
+    </message>
+    <message>
+        <source>Sends of the team&apos;s phrases (agents&apos; files read: %1):</source>
+        <translation>团队短语的发送次数（已读取客服文件：%1 个）：</translation>
+    </message>
+    <message>
+        <source>set      slot  sends  agents  phrase</source>
+        <translation>短语组   位置  发送   客服    短语</translation>
+    </message>
+    <message>
+        <source>Every phrase of the team was sent.</source>
+        <translation>团队的每条短语都发送过。</translation>
+    </message>
+    <message>
+        <source>Phrases nobody sent (%1):</source>
+        <translation>没有人发送过的短语（%1 条）：</translation>
+    </message>
+    <message>
+        <source>Passed over: %1</source>
+        <translation>已跳过：%1</translation>
+    </message>
+</context>
+<context>
     <name>rd::win::Hotkey</name>
     <message>
         <source>it is not one key combination</source>

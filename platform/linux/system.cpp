@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
@@ -162,6 +163,18 @@ void forgetFontPages() {
 
 QString userId() {
     return QString::number(getuid());
+}
+
+QString userName() {
+    struct passwd entry;
+    struct passwd* found = nullptr;
+    char buffer[4096];
+    if (::getpwuid_r(getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found &&
+        found->pw_name)
+        return QString::fromLocal8Bit(found->pw_name);
+    // A user the password database does not know (a container): the login
+    // session's own word for it.
+    return QString::fromLocal8Bit(qgetenv("USER"));
 }
 
 qint64 processId() {

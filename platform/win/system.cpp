@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <malloc.h>
 
 #include <windows.h>
@@ -109,6 +110,13 @@ QString runtimeFile(const QString& name) {
 QString userId() {
     const QString sid = sidOf(GetCurrentProcess());
     return sid.isEmpty() ? QStringLiteral("user") : sid;
+}
+
+QString userName() {
+    wchar_t name[257];
+    DWORD size = DWORD(std::size(name));
+    if (GetUserNameW(name, &size) && size > 0) return QString::fromWCharArray(name, int(size) - 1);
+    return QString();
 }
 
 qint64 processId() {
