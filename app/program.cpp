@@ -14,13 +14,13 @@
 #include "panel/notices.h"
 #include "platform/system.h"
 #include "store/settings.h"
+#include "team/config.h"
+#include "team/link.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QFileDialog>
 #include <QIcon>
-#include <QMessageBox>
-#include <QPushButton>
-#include <QToolTip>
 
 #include <algorithm>
 
@@ -117,11 +117,60 @@ void Program::start(bool atLogin) {
     }
     follow.loadSettings();
     bl();
-    if (!ended && !instanceLock.previousInstance()) buildTray();
+    if (!ended && !instanceLock.previousInstance()) {
+        startTeam();
+        buildTray();
+    }
     // A second copy only shows its notice.
     if (ended || zStop.Loaded()) return;
     finder = std::make_unique<find::Finder>(*this);
     finder->start(openFindAtStart);
+}
+
+void Program::startTeam() {
+    if (teamLink) teamLink->stop();
+    teamLink.reset();
+    QString why;
+    const team::Config config = team::readConfig(settingsFile, &why);
+    if (config.folder.isEmpty()) return;
+    teamLink = std::make_unique<team::Link>(*this, config, [this](const QString& text) {
+        return finder ? finder->counts().count(text) : 0;
+    });
+    teamSet = [this](int set) { return teamLink && teamLink->readOnly(set); };
+    QObject::connect(teamLink.get(), &team::Link::told, [this](const QString& message) {
+        if (tellAgent) tellAgent(message);
+    });
+    QObject::connect(teamLink.get(), &team::Link::statusChanged, [this] { updateTeamEntries(); });
+    teamLink->start();
+}
+
+void Program::chooseTeamFolder(bool leave) {
+    QString folder;
+    if (!leave) {
+        folder = QFileDialog::getExistingDirectory(
+            nullptr, QCoreApplication::translate("rd::Program", "The team folder"),
+            teamLink ? teamLink->config().folder : QString());
+        if (folder.isEmpty()) return;
+    }
+    QString why;
+    if (!team::writeFolder(settingsFile, folder, &why)) {
+        showError(why);
+        return;
+    }
+    store::Error err;
+    // Left, the team's sets are this desk's own again.
+    if (leave && !team::removeRecord(store.DataDir, &err)) showError(err.text());
+    startTeam();
+    updateTeamEntries();
+}
+
+void Program::updateTeamEntries() {
+    if (!teamStatus_) return;
+    const bool on = teamLink != nullptr;
+    teamStatus_->setVisible(on);
+    teamPublish_->setVisible(on);
+    teamLeave_->setVisible(on);
+    if (on) teamStatus_->setText(teamLink->statusText());
 }
 
 void Program::buildTray() {
@@ -141,6 +190,18 @@ void Program::buildTray() {
                         showError(why);
                         return true;
                     });
+    tray->addSeparator();
+    teamStatus_ = tray->addEntry(QString(), [] {});
+    teamStatus_->setEnabled(false);
+    teamPublish_ =
+        tray->addEntry(QCoreApplication::translate("rd::Program", "Publish to the team"), [this] {
+            if (teamLink) teamLink->publish();
+        });
+    tray->addEntry(QCoreApplication::translate("rd::Program", "Team folder…"),
+                   [this] { chooseTeamFolder(false); });
+    teamLeave_ = tray->addEntry(QCoreApplication::translate("rd::Program", "Leave the team"),
+                                [this] { chooseTeamFolder(true); });
+    updateTeamEntries();
     tray->addSeparator();
     tray->setClickEntry(
         tray->addEntry(QCoreApplication::translate("rd::find::Finder", "Find a phrase…"), [this] {
@@ -209,6 +270,7 @@ void Program::unload(WindowId w) {
 }
 
 void Program::unloadAll() {
+    if (teamLink) teamLink->stop();
     if (finder) finder->stop();
     Tuo1.Unload();
     Tuo2.Unload();
@@ -234,6 +296,11 @@ void Program::showNewText(int set, const std::vector<int>& changed) {
 }
 
 void Program::openEditor(int set, int slot, int leftTw, int topTw, const QString& text) {
+    if (isTeamSet(set)) {
+        // Nothing is typed yet, so nothing is lost.
+        if (tellAgent) tellAgent(EdForm::teamSetText());
+        return;
+    }
     CurSet = std::int16_t(set);
     CurSlot = std::int16_t(slot);
     // Placed and filled before it is shown, so it never flashes at 0, 0.

@@ -26,6 +26,9 @@ class Tray;
 namespace find {
 class Finder;
 }
+namespace team {
+class Link;
+}
 
 // A window of the program by name. Referring to it loads it (running its
 // Form_Load) when it is not loaded; Unload destroys it, and the next
@@ -78,6 +81,10 @@ public:
     // Declared after the windows so that it goes first.
     std::unique_ptr<find::Finder> finder;
 
+    // The team this desk follows (the settings' teamFolder); made by start()
+    // in a first copy, none without a team folder.
+    std::unique_ptr<team::Link> teamLink;
+
     // Start at login: the entry this run turns on and off from its tray menu.
     Autostart autostart;
     // The tray icon and its menu; made once the panel has started.
@@ -119,6 +126,15 @@ private:
     // The tray menu: every command of this program that has no button on
     // a window gets its entry here.
     void buildTray();
+    // Follows the team folder of the settings, when there is one.
+    void startTeam();
+    // The tray's choice of a team folder (empty: none).
+    void chooseTeamFolder(bool leave);
+    // The tray's team entries as the team link stands.
+    void updateTeamEntries();
+    class QAction* teamStatus_ = nullptr;
+    class QAction* teamPublish_ = nullptr;
+    class QAction* teamLeave_ = nullptr;
     // Calls f with the window reference of that name.
     template <class Fn> decltype(auto) withRef(WindowId w, Fn&& f);
     void editorOpen(bool open);

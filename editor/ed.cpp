@@ -113,6 +113,16 @@ void EdForm::ImCun_MouseDown() {
     const bool toPanel = panelSlot(set, slot);
     const bool toLibrary = librarySlot(set, slot);
 
+    if ((toPanel || toLibrary) && prog.isTeamSet(set)) {
+        // The set became the team's while the editor was open: the lead's
+        // phrases stay, and the text typed is kept as after a failed save.
+        saveFailed_ = true;
+        prog.showError(teamSetText() + QLatin1Char(' ') +
+                       tr("The editor stays open with your text; close it (Esc) to discard "
+                          "the text or copy it to the clipboard."));
+        if (prog.windows.loaded(WindowId::ED) == this) takeKeyboard();
+        return;
+    }
     if (toPanel || toLibrary) {
         // Nothing is cut or replaced without the agent's word.
         if (!confirmLoss(Text2->Text())) {
@@ -137,6 +147,11 @@ void EdForm::ImCun_MouseDown() {
     // The row shows what the file gave back, not what was typed.
     if (toPanel || toLibrary) prog.windows.showNewText(set, {slot});
     leave();
+}
+
+QString EdForm::teamSetText() {
+    return tr("The phrases of this set come from your team: its lead publishes them, and "
+              "every desk takes them from the team folder. Nothing is saved here.");
 }
 
 void EdForm::leave() {

@@ -34,6 +34,9 @@ public:
     // with the slot's text (Windows::openEditor opens it).
     void place(int set, int slot, int leftTw, int topTw, const QString& text);
 
+    // Why a team's set cannot be edited on this desk.
+    static QString teamSetText();
+
     // Gives the keyboard to the text box.
     void takeKeyboard();
     // Shows how many of the field's characters the text uses.

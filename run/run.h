@@ -62,6 +62,12 @@ public:
     // Open the find window as soon as the panel shows (`replydeck --find`).
     bool openFindAtStart = false;
 
+    // Whether the phrases of a set are the team's, published by its lead:
+    // this desk shows and sends them but changes none. Unset: every set is
+    // the agent's own.
+    std::function<bool(int set)> teamSet;
+    bool isTeamSet(int set) const { return teamSet && teamSet(set); }
+
     // The slot the editor writes: CurSet 1..5 a panel set, 6 the library;
     // CurSlot also follows the panel row under the pointer.
     std::int16_t CurSet = 0;

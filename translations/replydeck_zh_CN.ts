@@ -222,6 +222,14 @@
         <source>Keep editing</source>
         <translation>继续编辑</translation>
     </message>
+    <message>
+        <source>The editor stays open with your text; close it (Esc) to discard the text or copy it to the clipboard.</source>
+        <translation>编辑器保持打开，您的文字仍在；关闭编辑器（Esc）可放弃文字或将其复制到剪贴板。</translation>
+    </message>
+    <message>
+        <source>The phrases of this set come from your team: its lead publishes them, and every desk takes them from the team folder. Nothing is saved here.</source>
+        <translation>这一组的短语来自您的团队：由组长发布，每台电脑都从团队文件夹取用。这里不会保存任何内容。</translation>
+    </message>
 </context>
 <context>
     <name>rd::Program</name>
@@ -256,6 +264,22 @@
     <message>
         <source>Quit</source>
         <translation>退出</translation>
+    </message>
+    <message>
+        <source>The team folder</source>
+        <translation>团队文件夹</translation>
+    </message>
+    <message>
+        <source>Publish to the team</source>
+        <translation>发布给团队</translation>
+    </message>
+    <message>
+        <source>Team folder…</source>
+        <translation>团队文件夹…</translation>
+    </message>
+    <message>
+        <source>Leave the team</source>
+        <translation>退出团队</translation>
     </message>
 </context>
 <context>
@@ -1088,6 +1112,22 @@
     <message>
         <source>Passed over: %1</source>
         <translation>已跳过：%1</translation>
+    </message>
+    <message>
+        <source>no team phrases yet</source>
+        <translation>尚无团队短语</translation>
+    </message>
+    <message>
+        <source>Team folder out of reach since %1; in use: %2</source>
+        <translation>自 %1 起无法访问团队文件夹；正在使用：%2</translation>
+    </message>
+    <message>
+        <source>Team: %1 in use; %2</source>
+        <translation>团队：正在使用 %1；%2</translation>
+    </message>
+    <message>
+        <source>Team: %1 in use</source>
+        <translation>团队：正在使用 %1</translation>
     </message>
 </context>
 <context>

@@ -35,8 +35,22 @@ private:
     iconv_t cd_;
 };
 
+// One converter each way per thread, opened once: opening one loads the
+// system's conversion modules, which costs far more than a phrase's text.
+Iconv& encoder() {
+    thread_local Iconv cd(IconvName, "UTF-32LE");
+    if (cd.ok()) cd.reset();
+    return cd;
+}
+
+Iconv& decoder() {
+    thread_local Iconv cd("UTF-16LE", IconvName);
+    if (cd.ok()) cd.reset();
+    return cd;
+}
+
 QByteArray encodeIconv(QStringView text) {
-    Iconv cd(IconvName, "UTF-32LE");
+    Iconv& cd = encoder();
     QByteArray out;
     out.reserve(text.size() * 2);
     // toUcs4() turns lone surrogates into U+FFFD, which code page 936 lacks,
@@ -67,7 +81,7 @@ QByteArray encodeIconv(QStringView text) {
 QString decodeIconv(QByteArrayView bytes) {
     QString out;
     out.reserve(bytes.size());
-    Iconv cd("UTF-16LE", IconvName);
+    Iconv& cd = decoder();
     if (!cd.ok()) {
         for (const char b : bytes)
             out += static_cast<unsigned char>(b) < 0x80 ? QChar(QLatin1Char(b)) : QChar(0xFFFD);

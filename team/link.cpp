@@ -1,0 +1,175 @@
+#include "team/link.h"
+
+#include "team/publish.h"
+#include "team/text.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLocale>
+#include <QPointer>
+
+#include <map>
+#include <thread>
+
+namespace rd::team {
+
+namespace {
+// A snapshot held back while a send runs is tried again this soon.
+constexpr int RetryMs = 300;
+} // namespace
+
+Link::Link(Run& run, Config config, std::function<int(const QString&)> sends, QObject* parent)
+    : QObject(parent), run_(run), config_(std::move(config)), sends_(std::move(sends)),
+      record_(readRecord(run.store.DataDir)), watcher_(config_.folder, record_.snapshot, this) {
+    retry_.setSingleShot(true);
+    retry_.setInterval(RetryMs);
+    connect(&retry_, &QTimer::timeout, this, &Link::applyPending);
+    usage_.setInterval(int(UsageIntervalMs));
+    connect(&usage_, &QTimer::timeout, this, [this] { usageTick(clock_.elapsed()); });
+    connect(&watcher_, &Watcher::snapshotReady, this, &Link::offer);
+    connect(&watcher_, &Watcher::statusChanged, this, &Link::statusChanged);
+    clock_.start();
+}
+
+void Link::start() {
+    watcher_.start();
+    usage_.start();
+}
+
+void Link::stop() {
+    watcher_.stop();
+    retry_.stop();
+    usage_.stop();
+}
+
+bool Link::readOnly(int set) const {
+    return !config_.lead && record_.teamSet(set);
+}
+
+void Link::offer(const Snapshot& snapshot) {
+    pending_ = snapshot;
+    applyPending();
+}
+
+void Link::applyPending() {
+    if (!pending_ || run_.ended) return;
+    // A send in progress is never disturbed: its phrase is on the clipboard
+    // and its clicks are under way; the new phrases wait for its end.
+    if (run_.sending.busy()) {
+        retry_.start();
+        return;
+    }
+    const Snapshot snapshot = *pending_;
+    std::map<int, std::vector<int>> changed;
+    const Applied applied =
+        applyInProgram(run_.store, snapshot, QDateTime::currentDateTime(),
+                       [&changed](int set, int slot) { changed[set].push_back(slot); });
+    if (applied.busy) {
+        // An import runs; the next try takes its result into account.
+        retry_.start();
+        return;
+    }
+    pending_.reset();
+    if (!applied.ok) {
+        // Told once per snapshot; the watcher offers it again at its next
+        // look, and the panel sends from the phrases it has.
+        if (lastTold_ != snapshot.name && run_.tellAgent)
+            run_.tellAgent(applied.lines.join(QLatin1Char('\n')));
+        lastTold_ = snapshot.name;
+        return;
+    }
+    record_ = readRecord(run_.store.DataDir);
+    watcher_.setTaken(snapshot.name);
+    for (const auto& [set, written] : changed)
+        run_.windows.showNewText(set, written);
+    emit statusChanged();
+}
+
+void Link::publish() {
+    if (publishing_) return;
+    store::Error err;
+    if (!run_.store.BackupRead && !run_.store.loadBackup(&err)) {
+        emit told(Text::tr("Nothing was published: %1").arg(err.text()));
+        return;
+    }
+    std::vector<store::SlotText> texts;
+    for (int set = 1; set <= store::LibrarySet; ++set)
+        for (int slot = 1; slot <= store::slotCount(set); ++slot)
+            texts.push_back({set, slot, store::shown(run_.store.table(set)[slot])});
+    publishing_ = true;
+    QPointer<Link> self(this);
+    std::thread([self, folder = config_.folder, lead = config_.agent, base = record_.snapshot,
+                 texts] {
+        const Published p =
+            team::publish(folder, lead, base, std::nullopt, texts, QDateTime::currentDateTimeUtc());
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, message = p.message] {
+                if (!self) return;
+                self->publishing_ = false;
+                emit self->told(message);
+                // The next look takes the new snapshot, which changes no slot here.
+                self->watcher_.tick();
+            },
+            Qt::QueuedConnection);
+    }).detach();
+}
+
+QString Link::statusText() const {
+    const Status s = watcher_.status();
+    const QString inUse = s.inUse.isEmpty() ? Text::tr("no team phrases yet") : s.inUse;
+    if (!s.reachable)
+        return Text::tr("Team folder out of reach since %1; in use: %2")
+            .arg(QLocale().toString(s.since.toLocalTime(), QLocale::ShortFormat), inUse);
+    if (!s.problem.isEmpty()) return Text::tr("Team: %1 in use; %2").arg(inUse, s.problem);
+    return Text::tr("Team: %1 in use").arg(inUse);
+}
+
+Snapshot Link::current() const {
+    Snapshot s;
+    s.name = record_.snapshot;
+    s.sets = record_.sets;
+    for (int set : record_.sets)
+        for (int slot = 1; slot <= store::slotCount(set); ++slot)
+            s.texts.push_back({set, slot, store::shown(run_.store.table(set)[slot])});
+    return s;
+}
+
+void Link::usageTick(qint64 nowMs) {
+    if (record_.snapshot.isEmpty() || config_.agent.isEmpty() || !sends_) return;
+    if (record_.sets.contains(store::LibrarySet) && !run_.store.BackupRead) return;
+    if (writing_) return;
+    const Snapshot snapshot = current();
+    const QDateTime when = QDateTime::currentDateTimeUtc();
+    // The counts are read here, on the GUI thread; the file is written on a
+    // thread of its own, so a share that hangs holds that thread alone.
+    std::map<QString, int> counts;
+    for (const store::SlotText& t : snapshot.texts)
+        counts.emplace(t.text, sends_(t.text));
+    const auto sends = [counts](const QString& text) {
+        const auto it = counts.find(text);
+        return it == counts.end() ? 0 : it->second;
+    };
+    // The counts without the time, as the schedule compares them.
+    const QByteArray content = usageFile(config_.agent, QDateTime(), snapshot, sends);
+    if (!schedule_.due(nowMs, content)) return;
+    writing_ = true;
+    QPointer<Link> self(this);
+    std::thread([self, folder = config_.folder, agent = config_.agent, when, snapshot, sends, nowMs,
+                 content] {
+        UsageSchedule once;
+        QString why;
+        const bool ok = writeUsage(folder, agent, when, snapshot, sends, &once, nowMs, &why);
+        if (!ok) qWarning("Replydeck: %s", qPrintable(why));
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, ok, nowMs, content] {
+                if (!self) return;
+                self->writing_ = false;
+                if (ok) self->schedule_.wrote(nowMs, content);
+            },
+            Qt::QueuedConnection);
+    }).detach();
+}
+
+} // namespace rd::team

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "run/run.h"
+#include "team/apply.h"
+#include "team/config.h"
+#include "team/usage.h"
+#include "team/watcher.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+#include <optional>
+
+// The running copy's side of its team: the watcher's looks (off the GUI
+// thread), each new snapshot applied all or nothing once no send is under
+// way, the windows shown the new phrases, the team's sets kept read-only on
+// an agent's desk and this desk's usage written to the team folder.
+namespace rd::team {
+
+class Link : public QObject {
+    Q_OBJECT
+public:
+    // sends(text): how often this desk sent the text (the find window's
+    // counts).
+    Link(Run& run, Config config, std::function<int(const QString&)> sends,
+         QObject* parent = nullptr);
+
+    // Starts the looks and the usage timer.
+    void start();
+    void stop();
+    const Config& config() const { return config_; }
+    Watcher& watcher() { return watcher_; }
+
+    // Whether the team publishes that set and this desk may not change it
+    // (every desk but the lead's).
+    bool readOnly(int set) const;
+    // One line for the tray: the snapshot in use, and since when the folder
+    // is out of reach.
+    QString statusText() const;
+
+    // Handlers, called directly by tests: a snapshot the watcher found; the
+    // retry of one held back while a send or another change ran; a usage
+    // write that may be due (nowMs on a monotonic clock).
+    void offer(const Snapshot& snapshot);
+    void applyPending();
+    void usageTick(qint64 nowMs);
+    QTimer& retryTimer() { return retry_; }
+    QTimer& usageTimer() { return usage_; }
+
+    // The tray's publish: this desk's phrases of the team's sets (all of
+    // them for a first snapshot) as the team's new snapshot. The folder is
+    // written on a thread of its own; told() says how it went.
+    void publish();
+
+signals:
+    void statusChanged();
+    // A sentence for the agent about something she asked for.
+    void told(const QString& message);
+
+private:
+    // The snapshot this desk holds, from the record and the phrases (for the
+    // usage counts: only the name and the texts are used).
+    Snapshot current() const;
+
+    Run& run_;
+    Config config_;
+    std::function<int(const QString&)> sends_;
+    Record record_;
+    Watcher watcher_;
+    std::optional<Snapshot> pending_;
+    QString lastTold_;
+    QTimer retry_;
+    QTimer usage_;
+    QElapsedTimer clock_;
+    UsageSchedule schedule_;
+    bool writing_ = false;    // a usage write is out
+    bool publishing_ = false; // a publish is out
+};
+
+} // namespace rd::team

@@ -1,0 +1,171 @@
+// The running copy and its team folder: a published snapshot reaches the
+// panel's rows and the phrase files without a restart, a send under way is
+// never disturbed, the team's sets stay read-only on an agent's desk (not on
+// the lead's), and this desk's usage reaches the team folder.
+#include "panel/bl.h"
+#include "store/store.h"
+#include "support/harness.h"
+#include "team/folder.h"
+#include "team/link.h"
+#include "team/publish.h"
+
+#include <QtTest>
+
+using namespace rd;
+using rd::test::Harness;
+
+namespace {
+
+const QDateTime T0(QDate(2026, 12, 1), QTime(9, 30), Qt::UTC);
+
+// A desk whose settings name a team folder, started to its panel with the
+// team's looks and timers stopped: every look is handed in by the test.
+struct TeamDesk {
+    Harness h;
+    QTemporaryDir teamDir;
+    QString folder;
+
+    explicit TeamDesk(bool lead = false) {
+        folder = teamDir.path();
+        QVERIFY(test::writeFile(
+            h.prog->settingsFile,
+            QStringLiteral("teamFolder=%1\nteamAgent=ann\nteamLead=%2\n")
+                .arg(folder, lead ? QStringLiteral("true") : QStringLiteral("false"))
+                .toUtf8()));
+        h.startToPanel();
+        QVERIFY(h.prog->teamLink);
+        link().stop();
+    }
+    team::Link& link() { return *h.prog->teamLink; }
+    // The lead's publish of set 1 and the library with these texts.
+    void publish(const QString& slot1, const QDateTime& when = T0) {
+        const team::Published p =
+            team::publish(folder, QStringLiteral("lead"), currentPointer(), team::Sets{1, 6},
+                          {{1, 1, slot1}, {1, 2, QStringLiteral("包邮")}, {6, 1, slot1}}, when);
+        QCOMPARE(p.status, team::Published::Done);
+    }
+    QString currentPointer() {
+        const team::Look l = team::look(folder, QString());
+        return l.kind == team::Look::Ready ? l.snapshot.name : QString();
+    }
+    // One look, as the watcher's thread would hand it over.
+    void look() { link().watcher().received(team::look(folder, link().watcher().status().inUse)); }
+};
+
+} // namespace
+
+class TestTeamLink : public QObject {
+    Q_OBJECT
+private slots:
+    void snapshotReachesPanelAndFiles();
+    void sendUnderWayIsNotDisturbed();
+    void teamSetsReadOnly_data();
+    void teamSetsReadOnly();
+    void usageReachesTeamFolder();
+    void noTeamNoLink();
+};
+
+void TestTeamLink::snapshotReachesPanelAndFiles() {
+    TeamDesk d;
+    BlForm& bl = d.h.prog->bl();
+    bl.An_Down(1);
+    const QByteArray set2 = test::readFile(d.h.dir.file(QStringLiteral("Data2.dat")));
+    const QByteArray mouse = test::readFile(d.h.dir.file(QStringLiteral("Mouse.dat")));
+
+    d.publish(QStringLiteral("今天发货"));
+    d.look();
+    QCOMPARE(bl.L1(1).Caption(), QStringLiteral("今天发货"));
+    QCOMPARE(bl.L1(2).Caption(), QStringLiteral("包邮"));
+    QCOMPARE(store::shown(d.h.prog->store.PhraseSet1[1]), QStringLiteral("今天发货"));
+    // Read back as the next start would.
+    store::Store again(d.h.dir.path());
+    again.ShuTop();
+    QCOMPARE(store::shown(again.PhraseSet1[1]), QStringLiteral("今天发货"));
+    // A set the team does not manage, and the other data files, untouched.
+    QCOMPARE(test::readFile(d.h.dir.file(QStringLiteral("Data2.dat"))), set2);
+    QCOMPARE(test::readFile(d.h.dir.file(QStringLiteral("Mouse.dat"))), mouse);
+    QVERIFY(d.link().statusText().contains(d.link().watcher().status().inUse));
+    QVERIFY(!d.link().watcher().status().inUse.isEmpty());
+
+    // The same look again changes nothing; a newer publish is taken too.
+    d.look();
+    d.publish(QStringLiteral("节日放假通知"), T0.addSecs(60));
+    d.look();
+    QCOMPARE(bl.L1(1).Caption(), QStringLiteral("节日放假通知"));
+    QVERIFY(d.h.errors.isEmpty());
+}
+
+void TestTeamLink::sendUnderWayIsNotDisturbed() {
+    TeamDesk d;
+    BlForm& bl = d.h.prog->bl();
+    bl.An_Down(1);
+    d.h.prog->store.SendMode = 1;
+    d.publish(QStringLiteral("明天发货"));
+    d.look();
+    const QString before = bl.L1(1).Caption();
+    QCOMPARE(before, QStringLiteral("明天发货"));
+    bl.L1_MouseDown(1); // waits for the agent's click
+    QVERIFY(d.h.prog->sending.busy());
+
+    d.publish(QStringLiteral("今天发货"), T0.addSecs(60));
+    d.look();
+    QCOMPARE(bl.L1(1).Caption(), before);
+    QCOMPARE(store::shown(d.h.prog->store.PhraseSet1[1]), before);
+    QVERIFY(d.link().retryTimer().isActive());
+    d.link().retryTimer().stop();
+    d.link().applyPending(); // still waiting for the click
+    QCOMPARE(bl.L1(1).Caption(), before);
+
+    d.h.prog->sending.stop();
+    d.link().applyPending();
+    QCOMPARE(bl.L1(1).Caption(), QStringLiteral("今天发货"));
+}
+
+void TestTeamLink::teamSetsReadOnly_data() {
+    QTest::addColumn<bool>("lead");
+    QTest::addColumn<int>("set");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("agent, team set") << false << 1 << false;
+    QTest::newRow("agent, team library") << false << 6 << false;
+    QTest::newRow("agent, own set") << false << 2 << true;
+    QTest::newRow("lead, team set") << true << 1 << true;
+}
+
+void TestTeamLink::teamSetsReadOnly() {
+    QFETCH(bool, lead);
+    QFETCH(int, set);
+    QFETCH(bool, opens);
+    TeamDesk d(lead);
+    // Before the first snapshot every set is the desk's own.
+    QVERIFY(!d.h.prog->isTeamSet(1));
+    d.publish(QStringLiteral("今天发货"));
+    d.look();
+    d.h.notices.clear();
+    d.h.prog->openEditor(set, 1, 0, 0, QStringLiteral("x"));
+    QCOMPARE(d.h.prog->ED.Loaded(), opens);
+    QCOMPARE(d.h.notices.size(), opens ? 0 : 1);
+    if (!opens) QVERIFY(d.h.notices.first().contains(QStringLiteral("lead publishes")));
+}
+
+void TestTeamLink::usageReachesTeamFolder() {
+    TeamDesk d;
+    d.publish(QStringLiteral("今天发货"));
+    d.look();
+    d.h.prog->bl().An_Down(1);
+    d.h.prog->bl().L1_MouseDown(1);
+    d.h.prog->sending.stop();
+    d.link().usageTick(0);
+    const QString file = d.folder + QStringLiteral("/agents/ann.txt");
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(file), 20000);
+    QVERIFY(test::readFile(file).contains("\"sends\": 1"));
+}
+
+void TestTeamLink::noTeamNoLink() {
+    Harness h;
+    h.startToPanel();
+    QVERIFY(!h.prog->teamLink);
+    QVERIFY(!h.prog->isTeamSet(1));
+}
+
+QTEST_MAIN(TestTeamLink)
+#include "tst_team_link.moc"
