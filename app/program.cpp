@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QIcon>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -120,6 +121,10 @@ void Program::start(bool atLogin) {
     if (!ended && !instanceLock.previousInstance()) {
         startTeam();
         buildTray();
+        teamSettings_ = std::make_unique<QTimer>();
+        teamSettings_->setInterval(team::Watcher::IntervalMs);
+        QObject::connect(teamSettings_.get(), &QTimer::timeout, [this] { teamSettingsTick(); });
+        teamSettings_->start();
     }
     // A second copy only shows its notice.
     if (ended || zStop.Loaded()) return;
@@ -142,6 +147,15 @@ void Program::startTeam() {
     });
     QObject::connect(teamLink.get(), &team::Link::statusChanged, [this] { updateTeamEntries(); });
     teamLink->start();
+}
+
+void Program::teamSettingsTick() {
+    const team::Config now = team::readConfig(settingsFile);
+    if (now.folder.isEmpty() && !teamLink) return;
+    const team::Config was = teamLink ? teamLink->config() : team::Config{};
+    if (now.folder == was.folder && now.lead == was.lead && now.agent == was.agent) return;
+    startTeam();
+    updateTeamEntries();
 }
 
 void Program::chooseTeamFolder(bool leave) {
@@ -270,6 +284,7 @@ void Program::unload(WindowId w) {
 }
 
 void Program::unloadAll() {
+    if (teamSettings_) teamSettings_->stop();
     if (teamLink) teamLink->stop();
     if (finder) finder->stop();
     Tuo1.Unload();

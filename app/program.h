@@ -104,6 +104,10 @@ public:
     // Gets a new window ready: platform hints; used by FormRef.
     void prepare(class QWidget* w);
 
+    // The team settings' timer: `replydeck --team` changes the team folder
+    // while this copy runs, which then follows the new one (or none).
+    void teamSettingsTick();
+
     // Monitors were added, removed or changed while the program runs.
     void onMonitorsChanged();
 
@@ -132,6 +136,7 @@ private:
     void chooseTeamFolder(bool leave);
     // The tray's team entries as the team link stands.
     void updateTeamEntries();
+    std::unique_ptr<class QTimer> teamSettings_;
     class QAction* teamStatus_ = nullptr;
     class QAction* teamPublish_ = nullptr;
     class QAction* teamLeave_ = nullptr;

@@ -53,9 +53,12 @@ void Link::offer(const Snapshot& snapshot) {
 
 void Link::applyPending() {
     if (!pending_ || run_.ended) return;
-    // A send in progress is never disturbed: its phrase is on the clipboard
-    // and its clicks are under way; the new phrases wait for its end.
-    if (run_.sending.busy()) {
+    // A send in progress is never disturbed: while its clicks and pastes run
+    // (each on a timer tick the apply's flushed writes would delay), the new
+    // phrases wait. A paste waiting for the agent's click has its phrase on
+    // the clipboard already, and may wait for long: it does not hold them.
+    const SendSequence::State state = run_.sending.state();
+    if (state != SendSequence::State::Idle && state != SendSequence::State::WaitingForClick) {
         retry_.start();
         return;
     }

@@ -58,11 +58,13 @@ class TestTeamLink : public QObject {
     Q_OBJECT
 private slots:
     void snapshotReachesPanelAndFiles();
-    void sendUnderWayIsNotDisturbed();
+    void sendUnderWay_data();
+    void sendUnderWay();
     void teamSetsReadOnly_data();
     void teamSetsReadOnly();
     void usageReachesTeamFolder();
     void noTeamNoLink();
+    void teamChangedWhileRunning();
 };
 
 void TestTeamLink::snapshotReachesPanelAndFiles() {
@@ -95,25 +97,40 @@ void TestTeamLink::snapshotReachesPanelAndFiles() {
     QVERIFY(d.h.errors.isEmpty());
 }
 
-void TestTeamLink::sendUnderWayIsNotDisturbed() {
+void TestTeamLink::sendUnderWay_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("held");
+    // Clicking at the target points: the new phrases wait for the end.
+    QTest::newRow("automatic send") << 2 << true;
+    // The phrase is on the clipboard, waiting for a click that may never
+    // come: the new phrases do not wait for it.
+    QTest::newRow("paste waiting for a click") << 1 << false;
+}
+
+void TestTeamLink::sendUnderWay() {
+    QFETCH(int, mode);
+    QFETCH(bool, held);
     TeamDesk d;
     BlForm& bl = d.h.prog->bl();
     bl.An_Down(1);
-    d.h.prog->store.SendMode = 1;
+    store::Store& s = d.h.prog->store;
+    s.SendMode = mode;
+    s.Point1X = 300, s.Point1Y = 400, s.Point2X = 520, s.Point2Y = 430;
     d.publish(QStringLiteral("明天发货"));
     d.look();
     const QString before = bl.L1(1).Caption();
     QCOMPARE(before, QStringLiteral("明天发货"));
-    bl.L1_MouseDown(1); // waits for the agent's click
+    bl.L1_MouseDown(1);
     QVERIFY(d.h.prog->sending.busy());
 
     d.publish(QStringLiteral("今天发货"), T0.addSecs(60));
     d.look();
-    QCOMPARE(bl.L1(1).Caption(), before);
-    QCOMPARE(store::shown(d.h.prog->store.PhraseSet1[1]), before);
-    QVERIFY(d.link().retryTimer().isActive());
+    QCOMPARE(bl.L1(1).Caption(), held ? before : QStringLiteral("今天发货"));
+    QCOMPARE(d.link().retryTimer().isActive(), held);
+    if (!held) return;
+    QCOMPARE(store::shown(s.PhraseSet1[1]), before);
     d.link().retryTimer().stop();
-    d.link().applyPending(); // still waiting for the click
+    d.link().applyPending(); // the clicks still run
     QCOMPARE(bl.L1(1).Caption(), before);
 
     d.h.prog->sending.stop();
@@ -165,6 +182,28 @@ void TestTeamLink::noTeamNoLink() {
     h.startToPanel();
     QVERIFY(!h.prog->teamLink);
     QVERIFY(!h.prog->isTeamSet(1));
+    h.prog->teamSettingsTick();
+    QVERIFY(!h.prog->teamLink);
+}
+
+void TestTeamLink::teamChangedWhileRunning() {
+    Harness h;
+    h.startToPanel();
+    QTemporaryDir teamDir;
+    // `replydeck --team FOLDER` while this copy runs.
+    QVERIFY(test::writeFile(h.prog->settingsFile,
+                            QStringLiteral("teamFolder=%1\n").arg(teamDir.path()).toUtf8()));
+    h.prog->teamSettingsTick();
+    QVERIFY(h.prog->teamLink);
+    h.prog->teamLink->stop();
+    QCOMPARE(h.prog->teamLink->config().folder, teamDir.path());
+    team::Link* same = h.prog->teamLink.get();
+    h.prog->teamSettingsTick();
+    QCOMPARE(h.prog->teamLink.get(), same);
+    // `replydeck --team off`.
+    QVERIFY(test::writeFile(h.prog->settingsFile, "teamFolder=\n"));
+    h.prog->teamSettingsTick();
+    QVERIFY(!h.prog->teamLink);
 }
 
 QTEST_MAIN(TestTeamLink)
