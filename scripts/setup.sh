@@ -12,7 +12,7 @@ packages=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev
           x11-xserver-utils imagemagick fonts-arphic-uming fonts-wqy-zenhei clang-format ccache
           qt6-l10n-tools qt6-translations-l10n desktop-file-utils lintian appstream
           dpkg-dev file clang libclang-rt-14-dev
-          python3 unicode-data fluxbox icewm)
+          python3 unicode-data fluxbox icewm syncthing)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
