@@ -71,5 +71,23 @@ desk lead --publish --from "$first" >"$RD_TMP/rollback.out" 2>&1 ||
   rd_fail "the rollback failed: $(cat "$RD_TMP/rollback.out")"
 within 10 "今天下午三点前付款当天发货"
 echo "ok: a rollback reached the agent's panel"
+
+# A pointer that would hang a reader (a pipe nobody writes): the looks go on
+# off the panel's thread, and a press still pastes at once.
+rd_click $((PX + 32)) $((PY + 412))
+rm "$team/current.txt"
+mkfifo "$team/current.txt"
+sleep 6
+# Off the set button first: a synchronous move to where the pointer already
+# is would wait for a motion that never comes.
+xdotool mousemove 5 5
+sleep 0.2
+start_ms=$(date +%s%3N)
+rd_press_row 2
+rd_wait_clipboard "row 2 pressed beside a pipe as the pointer"
+rd_assert_eq "今天下午三点前付款当天发货" "$CLIPBOARD" "the phrase sent while the pointer is a pipe"
+elapsed=$(($(date +%s%3N) - start_ms))
+[ "$elapsed" -lt 3000 ] || rd_fail "the press took $elapsed ms with a pipe as the pointer"
 kill -0 "$APP" 2>/dev/null || rd_fail "the agent's program ended"
+echo "ok: a pipe as the pointer holds nothing up"
 echo "PASS"
