@@ -116,6 +116,7 @@ void Program::start(bool atLogin) {
         return;
     }
     follow.loadSettings();
+    sender.loadSettings();
     bl();
     if (!ended && !instanceLock.previousInstance()) buildTray();
     // A second copy only shows its notice.
@@ -254,8 +255,9 @@ void Program::editorClosed() {
     ED.Unload();
 }
 
-void Program::sendPhrase(const QString& text, int badgeLeftTw, int badgeTopTw) {
-    bl().SendPhrase(text, badgeLeftTw, badgeTopTw);
+void Program::sendPhrase(const QString& text, int badgeLeftTw, int badgeTopTw,
+                         const QString& counted) {
+    bl().SendPhrase(text, badgeLeftTw, badgeTopTw, counted);
 }
 
 void Program::flashBadge(int leftTw, int topTw) {
