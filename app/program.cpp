@@ -117,6 +117,7 @@ void Program::start(bool atLogin) {
         return;
     }
     follow.loadSettings();
+    sender.loadSettings();
     bl();
     if (!ended && !instanceLock.previousInstance()) {
         startTeam();
@@ -336,8 +337,9 @@ void Program::editorClosed() {
     ED.Unload();
 }
 
-void Program::sendPhrase(const QString& text, int badgeLeftTw, int badgeTopTw) {
-    bl().SendPhrase(text, badgeLeftTw, badgeTopTw);
+void Program::sendPhrase(const QString& text, int badgeLeftTw, int badgeTopTw,
+                         const QString& counted) {
+    bl().SendPhrase(text, badgeLeftTw, badgeTopTw, counted);
 }
 
 void Program::flashBadge(int leftTw, int topTw) {

@@ -120,7 +120,8 @@ public:
     void showNewText(int set, const std::vector<int>& changed) override;
     void openEditor(int set, int slot, int leftTw, int topTw, const QString& text) override;
     void editorClosed() override;
-    void sendPhrase(const QString& text, int badgeLeftTw, int badgeTopTw) override;
+    void sendPhrase(const QString& text, int badgeLeftTw, int badgeTopTw,
+                    const QString& counted) override;
     void flashBadge(int leftTw, int topTw) override;
     bool targetsOnCrosshairs() override;
     void toggleLibrary() override;

@@ -59,9 +59,9 @@ void ZHlpForm::Form_Load() {
         const Rect& r = ButtonRects[k];
         GYAn(k, r.left, r.top, r.width, r.height);
     }
-    if (prog.store.SendMode == 1)
+    if (prog.sender.mode() == SendMode::Manual)
         AnXs->Move(DotOff.left, DotOff.top, DotOff.width, DotOff.height);
-    else if (prog.store.SendMode == 2)
+    else if (prog.sender.mode() == SendMode::Automatic)
         AnXs->Move(DotOn.left, DotOn.top, DotOn.width, DotOn.height);
 }
 
@@ -100,12 +100,12 @@ void ZHlpForm::An_MouseDown(int k) {
     case 2:
         AnXs->Move(DotOff.left, DotOff.top, DotOff.width, DotOff.height);
         prog.windows.load(WindowId::Tsz).hide();
-        prog.store.SendMode = 1;
+        prog.store.SendMode = static_cast<std::int32_t>(SendMode::Manual);
         storeMode();
         break;
     case 3:
         AnXs->Move(DotOn.left, DotOn.top, DotOn.width, DotOn.height);
-        prog.store.SendMode = 2;
+        prog.store.SendMode = static_cast<std::int32_t>(SendMode::Automatic);
         storeMode();
         if (!prog.windows.load(WindowId::Tsz).Visible())
             prog.windows.show(WindowId::Tsz);
@@ -125,7 +125,7 @@ void ZHlpForm::storeMode() {
     if (prog.store.writeMouseField(store::MouseField::SendMode, prog.store.SendMode, &err)) return;
     // The mode is already in effect; only its keeping failed, and the agent
     // must not believe the next start will remember it.
-    const QString message = prog.store.SendMode == 2
+    const QString message = prog.sender.mode() == SendMode::Automatic
                                 ? tr("Automatic talk is now on until Replydeck is closed, but the "
                                      "setting could not be saved. %1")
                                 : tr("Automatic talk is now off until Replydeck is closed, but the "

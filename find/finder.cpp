@@ -40,16 +40,16 @@ Finder::Finder(Run& p) : prog(p), counts_(p.store.Folder.countsFile()) {
     saveTimer.setSingleShot(true);
     saveTimer.setInterval(SaveDelayMs);
     connect(&saveTimer, &QTimer::timeout, this, &Finder::saveTick);
-    prog.phraseSent = [this](const QString& text) {
-        counted(sendingPhrase_.isEmpty() ? text : sendingPhrase_);
+    connect(&prog.sender, &Sender::phraseSent, this, [this](const QString& phrase) {
+        counted(phrase);
         // In send mode 1 the panel's send waits for the agent's click, as
         // long as that takes; a logout meanwhile must not lose the count, so
         // it is stored now, before the wait begins.
-        if (prog.store.SendMode == 1 && !stopped_) {
+        if (prog.sending.state() == SendSequence::State::WaitingForClick && !stopped_) {
             saveTimer.stop();
             storeCounts();
         }
-    };
+    });
 }
 
 Desktop& Finder::desk() {
@@ -58,7 +58,6 @@ Desktop& Finder::desk() {
 
 Finder::~Finder() {
     stop();
-    prog.phraseSent = nullptr;
 }
 
 void Finder::start(bool openWhenShown) {
@@ -213,23 +212,16 @@ void Finder::send(const QString& text, const QString& phrase) {
     const quint64 target = previous_;
     close(true);
     if (text.isEmpty()) return;
-    if (prog.store.SendMode == 1) {
-        // No click to wait for: the agent was typing in that window. A panel
-        // send still waiting for a click would paste this phrase a second
-        // time there, so that wait ends.
-        prog.sending.endWaitingPaste();
-        prog.desk.clipboardClear();
-        prog.desk.clipboardSetText(text);
-        showBadge(target);
-        counted(phrase);
-        prog.sending.pasteOnFocus(target, &focusTimer);
+    const QPoint at = badgePlace(target);
+    const Sender::Phrase out{text, phrase, forms::pixelsToTwips(at.x()),
+                             forms::pixelsToTwips(at.y())};
+    if (prog.sender.mode() == SendMode::Manual) {
+        // No click to wait for: the agent was typing in that window.
+        prog.sender.pasteOnFocus(out, target, &focusTimer);
         return;
     }
     // The automatic send (and a copy alone for any other mode) is the panel's.
-    const QPoint at = badgePlace(target);
-    sendingPhrase_ = phrase;
-    prog.windows.sendPhrase(text, forms::pixelsToTwips(at.x()), forms::pixelsToTwips(at.y()));
-    sendingPhrase_.clear();
+    prog.windows.sendPhrase(text, out.badgeLeftTw, out.badgeTopTw, phrase);
 }
 
 QPoint Finder::badgePlace(quint64 window) {
@@ -240,11 +232,6 @@ QPoint Finder::badgePlace(quint64 window) {
     if (r.isEmpty()) return screens::toLogical(prog.desk.cursorPos(), monitors);
     const QPoint topRight = screens::toLogical(QPoint(r.right() + 1, r.top()), monitors);
     return QPoint(topRight.x() - BadgeWidthPx - BadgeMarginPx, topRight.y() + BadgeMarginPx);
-}
-
-void Finder::showBadge(quint64 window) {
-    const QPoint at = badgePlace(window);
-    prog.windows.flashBadge(forms::pixelsToTwips(at.x()), forms::pixelsToTwips(at.y()));
 }
 
 void Finder::focusTick() {

@@ -84,13 +84,9 @@ private:
     void prepareWindow();
     void counted(const QString& text);
     void storeCounts();
-    // The stored phrase of the send under way, which the panel's send reports
-    // by the text it puts out.
-    QString sendingPhrase_;
     void grabHotkey();
     // Beside the top-right corner of that window, or at the pointer.
     QPoint badgePlace(quint64 window);
-    void showBadge(quint64 window);
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     struct Prepared {

@@ -88,7 +88,9 @@ public:
     void editorOpen(bool open);
 
     // Sending
-    void SendPhrase(const QString& text, int badgeLeft, int badgeTop);
+    // `counted`: the phrase the text was made from (empty: the text).
+    void SendPhrase(const QString& text, int badgeLeft, int badgeTop,
+                    const QString& counted = QString());
     void TimIF_Timer();
     void Tim1_Timer();
     void Tim2_Timer();

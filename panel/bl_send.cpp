@@ -1,6 +1,6 @@
-// Turning a pressed phrase into a paste in the chat program: the clipboard,
-// the badge, and the send sequence that the panel's three timers drive, so
-// that no handler ever waits.
+// Turning a pressed phrase into a paste in the chat program: the sender puts
+// it on the clipboard and flashes the badge, and the panel's three timers
+// drive the send sequence, so that no handler ever waits.
 #include "panel/bl.h"
 
 #include "screens/screens.h"
@@ -10,8 +10,6 @@ namespace rd {
 using forms::TwipsPerPixel;
 
 namespace {
-constexpr std::int32_t ManualSend = 1; // wait for the agent's next left click
-constexpr std::int32_t AutoSend = 2;   // click, paste and click at the stored points
 
 // The badge over a point of the screen (in the pointer's pixels); the badge
 // itself is placed in the desktop's logical pixels.
@@ -28,37 +26,20 @@ void BlForm::L1_MouseDown(int k) {
                Top() + ImHD->Top() * TwipsPerPixel);
 }
 
-void BlForm::SendPhrase(const QString& text, int badgeLeft, int badgeTop) {
-    if (text.isEmpty()) return;
-    if (prog.phraseSent) prog.phraseSent(text);
-
-    prog.desk.clipboardClear();
-    prog.desk.clipboardSetText(text);
-    prog.windows.flashBadge(badgeLeft, badgeTop);
-
-    switch (prog.store.SendMode) {
-    case ManualSend:
-        prog.sending.waitForClick(TimIF, Tim1);
-        break;
-    case AutoSend: {
-        if (!prog.windows.targetsOnCrosshairs()) {
-            SendSequence::ClickRun run;
-            run.kind = SendSequence::Clicks::Phrase;
-            run.tick = Tim2;
-            run.moveMark = [this](QPoint p) { moveBadgeTo(prog.windows.load(WindowId::ok), p); };
-            run.showMark = [this] { prog.windows.show(WindowId::ok); };
-            run.hideMark = [this] {
-                if (forms::Form* b = prog.windows.loaded(WindowId::ok)) b->hide();
-            };
-            prog.sending.startClicks(std::move(run));
-        }
-        break;
-    }
-    default:
-        // Only a damaged settings file gets here: the phrase is on the
-        // clipboard for a paste by hand.
-        break;
-    }
+void BlForm::SendPhrase(const QString& text, int badgeLeft, int badgeTop, const QString& counted) {
+    Sender::Route route;
+    route.wait = TimIF;
+    route.paste = Tim1;
+    route.mayClick = [this] { return !prog.windows.targetsOnCrosshairs(); };
+    SendSequence::ClickRun& run = route.clicks;
+    run.kind = SendSequence::Clicks::Phrase;
+    run.tick = Tim2;
+    run.moveMark = [this](QPoint p) { moveBadgeTo(prog.windows.load(WindowId::ok), p); };
+    run.showMark = [this] { prog.windows.show(WindowId::ok); };
+    run.hideMark = [this] {
+        if (forms::Form* b = prog.windows.loaded(WindowId::ok)) b->hide();
+    };
+    prog.sender.send({text, counted, badgeLeft, badgeTop}, std::move(route));
 }
 
 void BlForm::TimIF_Timer() {

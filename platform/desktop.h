@@ -140,6 +140,21 @@ public:
 
     virtual void clipboardClear() = 0;
     virtual void clipboardSetText(const QString& text) = 0;
+
+    // --- Who took the text from the clipboard.
+
+    // Whether the desktop tells when another program reads the text this
+    // program holds on the clipboard; clipboardRead never runs where it
+    // cannot (the paste is then not checked).
+    virtual bool clipboardReadsSeen() = 0;
+    // Set by the program: runs from the event loop, after the read, each
+    // time another program asked for the text this program holds on the
+    // clipboard, with the native window that asked. That window is often a
+    // hidden one of the reading program, not the window that shows.
+    std::function<void(quint64 window)> clipboardRead;
+    // True when both windows belong to one program (on X11: one client
+    // connection). Where the desktop cannot tell, only a window is itself.
+    virtual bool sameProgram(quint64 a, quint64 b) = 0;
 };
 
 // The desktop of the operating system this program was built for. Without

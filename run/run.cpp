@@ -17,7 +17,12 @@ Run::Run(Desktop& desktop, const QString& dataDir, Windows& w)
     : desk(desktop), store(dataDir), instanceLock(store.Folder.instanceLock()),
       random(seededRandom()), windows(w), settingsFile(settings::file()),
       follow(desk, store, settingsFile, [this](const QString& m) { tell(m); }),
-      sending(desk, follow, [this](const QString& m) { tell(m); }) {
+      sending(desk, follow, [this](const QString& m) { tell(m); }),
+      sender(desk, sending, store, settingsFile) {
+    sending.hint = [this](QPoint at, const QString& text) {
+        if (showHint) showHint(at, text);
+    };
+    sender.flashBadge = [this](int leftTw, int topTw) { windows.flashBadge(leftTw, topTw); };
     showError = [](const QString& message) {
         QMessageBox box(QMessageBox::Critical, QStringLiteral("Replydeck"), message);
         box.setWindowFlag(Qt::WindowStaysOnTopHint);

@@ -4,6 +4,7 @@
 #include "platform/desktop.h"
 #include "platform/instancelock.h"
 #include "run/windows.h"
+#include "send/sender.h"
 #include "send/sequence.h"
 #include "store/store.h"
 
@@ -54,9 +55,6 @@ public:
     std::function<void(QPoint, const QString&)> showHint;
     bool ended = false;
     int exitCode = 0;
-    // Runs for every phrase handed to the chat program (panel, library and
-    // find window alike).
-    std::function<void(const QString&)> phraseSent;
     // The settings file; tests give each run its own.
     QString settingsFile;
     // Open the find window as soon as the panel shows (`replydeck --find`).
@@ -77,6 +75,9 @@ public:
     follow::Follower follow;
     // Every send under way, driven by the windows' timers.
     SendSequence sending;
+    // Where every phrase goes out (panel, library and find window alike);
+    // its phraseSent tells each phrase sent.
+    Sender sender;
 
     // Unloads every loaded window and ends the run with the given status.
     void end(int code);

@@ -43,8 +43,10 @@ public:
     // The editor was closed: the panel and the library take the mouse again.
     virtual void editorClosed() = 0;
     // Sends a phrase as a press on the panel does; the sent badge flashes at
-    // the window place given (twips).
-    virtual void sendPhrase(const QString& text, int badgeLeftTw, int badgeTopTw) = 0;
+    // the window place given (twips). `counted` is the phrase the text was
+    // made from, for the counts (empty: the text itself).
+    virtual void sendPhrase(const QString& text, int badgeLeftTw, int badgeTopTw,
+                            const QString& counted = QString()) = 0;
     // The sent badge alone, at a window place (twips).
     virtual void flashBadge(int leftTw, int topTw) = 0;
     // Whether a target point lies on the automatic-talk settings' own

@@ -1,5 +1,6 @@
 #include "send/sequence.h"
 
+#include "follow/chatwindow.h"
 #include "forms/forms.h"
 
 #include <QCoreApplication>
@@ -27,8 +28,13 @@ bool SendTick::running() const {
     return (form_ && form_->Enabled()) || (plain_ && plain_->isActive());
 }
 
+int SendTick::interval() const {
+    const int ms = form_ ? form_->Interval() : plain_ ? plain_->interval() : 0;
+    return ms > 0 ? ms : 1;
+}
+
 SendSequence::SendSequence(Desktop& desk, follow::Follower& follower, follow::Notify tell)
-    : desk_(desk), follow_(follower), tell_(std::move(tell)) {}
+    : desk_(desk), follow_(follower), tell_(std::move(tell)), check_(desk) {}
 
 SendSequence::State SendSequence::state() const {
     // Its timer stopped from outside (its window unloaded, or a test
@@ -86,9 +92,18 @@ void SendSequence::waitTick() {
 }
 
 void SendSequence::pasteTick() {
+    if (state() == State::CheckingPaste) {
+        checkTick();
+        return;
+    }
     if (state() != State::Pasting) return;
     desk_.sendCtrlV();
-    leave();
+    // The agent clicked where the phrase should go: the window there is the
+    // one that should read it.
+    if (checkPaste_)
+        startChecking(windowAt(desk_.cursorPos()));
+    else
+        leave();
 }
 
 void SendSequence::startClicks(ClickRun run) {
@@ -99,6 +114,8 @@ void SendSequence::startClicks(ClickRun run) {
     if (!again) leave();
     run_ = std::move(run);
     SendStep = 1;
+    checkTicks_ = 0;
+    runTarget_ = 0;
     enter(State::Clicking, run_.tick);
 }
 
@@ -119,6 +136,9 @@ void SendSequence::clickTick(Clicks kind) {
             return;
         }
         if (!clickAllowed(1, p1)) return;
+        // The chat window followed, else whatever window the click reaches,
+        // is the one that must read the phrase.
+        if (run_.checked) runTarget_ = points_.window ? points_.window : windowAt(p1);
         saveCursor();
         desk.setCursorPos(p1.x(), p1.y());
         desk.sync();
@@ -135,14 +155,26 @@ void SendSequence::clickTick(Clicks kind) {
         if (!run_.text.isEmpty()) {
             desk.clipboardClear();
             desk.clipboardSetText(run_.text);
+            check_.newText();
         } else {
             // The badge flashes where the phrase goes.
             run_.moveMark(p1);
             run_.showMark();
         }
         desk.sendCtrlV();
+        if (run_.checked) check_.pasted(runTarget_);
         break;
     case 3:
+        // Unread, the send would click on an empty or half-typed input box:
+        // the read is waited for, tick by tick, up to the limit.
+        if (run_.checked && !check_.confirmed()) {
+            if (checkTicks_ * run_.tick.interval() < ReadLimitMs) {
+                ++checkTicks_;
+                return;
+            }
+            stopUnread();
+            return;
+        }
         if (!clickAllowed(2, p2)) return;
         desk.setCursorPos(p2.x(), p2.y());
         // The marker is on the point before the click, the badge shows once
@@ -153,6 +185,7 @@ void SendSequence::clickTick(Clicks kind) {
         desk.sync();
         desk.leftClick();
         if (!test) run_.showMark();
+        if (run_.sent) run_.sent();
         break;
     default:
         break;
@@ -208,8 +241,17 @@ void SendSequence::pasteOnFocus(quint64 window, const SendTick& tick) {
 }
 
 void SendSequence::focusTick() {
+    if (state() == State::CheckingPaste) {
+        checkTick();
+        return;
+    }
     if (state() != State::PastingOnFocus) return;
     if (desk_.focusIn(focusTarget_)) {
+        if (checkPaste_) {
+            desk_.sendCtrlV();
+            startChecking(focusTarget_);
+            return;
+        }
         leave();
         desk_.sendCtrlV();
         return;
@@ -221,11 +263,89 @@ void SendSequence::focusTick() {
 
 void SendSequence::endWaitingPaste() {
     const State s = state();
-    if (s == State::WaitingForClick || s == State::PastingOnFocus) leave();
+    if (s == State::WaitingForClick || s == State::PastingOnFocus || s == State::CheckingPaste)
+        leave();
 }
 
 void SendSequence::stop() {
     leave();
+}
+
+quint64 SendSequence::windowAt(QPoint p) {
+    const WindowList list = desk_.windowList();
+    const int i = follow::windowAt(p, list);
+    return i < 0 ? 0 : list.windows.at(i).id;
+}
+
+QString SendSequence::programName(quint64 window) {
+    const WindowList list = desk_.windowList();
+    for (const TopWindow& w : list.windows) {
+        if (w.own || !desk_.sameProgram(window, w.id)) continue;
+        if (!w.title.isEmpty()) return QStringLiteral("\"%1\"").arg(w.title);
+        if (!w.windowClass.isEmpty()) return QStringLiteral("\"%1\"").arg(w.windowClass);
+    }
+    return QCoreApplication::translate("rd::Program", "Another program");
+}
+
+void SendSequence::clipboardRead(quint64 window) {
+    check_.read(window);
+    // Read as it should be: nothing is left to tell.
+    if (state() == State::CheckingPaste && check_.confirmed()) leave();
+}
+
+void SendSequence::startChecking(quint64 target) {
+    check_.pasted(target);
+    checkTicks_ = 0;
+    // The paste's tick goes on running, now for the check.
+    state_ = State::CheckingPaste;
+}
+
+void SendSequence::checkTick() {
+    if (check_.confirmed()) {
+        leave();
+        return;
+    }
+    if (++checkTicks_ * tick_.interval() < ReadLimitMs) return;
+    notRead();
+    leave();
+}
+
+void SendSequence::notRead() {
+    if (!hint) return;
+    const quint64 other = check_.otherReader();
+    const QString text =
+        other ? QCoreApplication::translate("rd::Program",
+                                            "%1 took the phrase, not the window it was pasted "
+                                            "into. The phrase is on the clipboard.")
+                    .arg(programName(other))
+              : QCoreApplication::translate("rd::Program",
+                                            "Nothing took the phrase: the paste did not reach an "
+                                            "input box. The phrase is on the clipboard; paste it "
+                                            "with Ctrl+V.");
+    hint(desk_.cursorPos(), text);
+}
+
+void SendSequence::stopUnread() {
+    const quint64 other = check_.otherReader();
+    const bool test = run_.kind == Clicks::Test;
+    // Nothing more is clicked; the pointer goes back where the agent left it.
+    finishClicks();
+    QString message =
+        test ? QCoreApplication::translate(
+                   "rd::Program", "The test send was stopped: the chat window did not take the "
+                                  "text, so the send button was not clicked.")
+             : QCoreApplication::translate(
+                   "rd::Program", "The chat window did not take the phrase, and nothing was "
+                                  "sent: the send button was not clicked. The phrase is on the "
+                                  "clipboard.");
+    if (other)
+        message +=
+            QLatin1Char(' ') + QCoreApplication::translate("rd::Program", "%1 read it instead.")
+                                   .arg(programName(other));
+    message += QLatin1Char(' ') +
+               QCoreApplication::translate("rd::Program", "Check that the input-box point lies on "
+                                                          "the chat program's input box.");
+    if (tell_) tell_(message);
 }
 
 } // namespace rd

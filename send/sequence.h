@@ -3,6 +3,7 @@
 #include "follow/follower.h"
 #include "forms/forms.h"
 #include "platform/desktop.h"
+#include "send/pastecheck.h"
 
 #include <QPoint>
 #include <QPointer>
@@ -24,6 +25,8 @@ public:
     SendTick(QTimer* t) : plain_(t) {}
     void set(bool on) const;
     bool running() const;
+    // Milliseconds between ticks (at least 1).
+    int interval() const;
     bool operator==(const SendTick& o) const { return form_ == o.form_ && plain_ == o.plain_; }
 
 private:
@@ -46,6 +49,7 @@ public:
         Pasting,         // the agent's click was seen: one paste (Tim1)
         Clicking,        // click, paste, click and the pointer back (Tim2 or TimCs)
         PastingOnFocus,  // the find window's send: a paste once the focus is back
+        CheckingPaste,   // a paste was sent: waiting, on its tick, for it to be read
     };
     // Whose click-paste-click runs: a phrase marked by the sent badge, or the
     // settings window's test with its arrow marker and its own text.
@@ -65,7 +69,16 @@ public:
         // After the pointer went back (the run ended or was stopped past
         // its first click).
         std::function<void()> done;
+        // The paste is checked: the send button is clicked only once the
+        // chat program has read the text from the clipboard.
+        bool checked = false;
+        // Right after the send button was clicked.
+        std::function<void()> sent;
     };
+
+    // How long a checked paste may take to be read after the Ctrl+V is
+    // due (a slow workbench takes about a second).
+    static constexpr int ReadLimitMs = 1500;
 
     // Clicks and pastes on desk, at the points follower gives; tell says
     // why a run was stopped.
@@ -92,6 +105,10 @@ public:
 
     // Pastes once the focus is in `window`, polled on `tick`, for at most 2 s.
     void pasteOnFocus(quint64 window, const SendTick& tick);
+    // Whether the paste of send mode 1 and of the find window is checked: a
+    // paste nobody read in time, or another program read, gets a notice
+    // beside the pointer. Given at each waitForClick and pasteOnFocus.
+    void checkNextPaste(bool on) { checkPaste_ = on; }
     void focusTick();
 
     // Ends a paste that waits for the agent's click or for the focus: a
@@ -99,6 +116,15 @@ public:
     void endWaitingPaste();
     // Ends whatever runs; a click-paste-click run puts the pointer back.
     void stop();
+
+    // The reads of the clipboard: this program's text was put there, and a
+    // program read it.
+    void textPut() { check_.newText(); }
+    void clipboardRead(quint64 window);
+    const PasteCheck& check() const { return check_; }
+
+    // A short notice at a screen point (the agent's pointer).
+    std::function<void(QPoint, const QString&)> hint;
 
     // The send state. SendStep is the next step of a click run (1..4).
     std::int32_t WaitTicks = 0;
@@ -116,6 +142,16 @@ private:
     // the send again, for ever.
     bool clickAllowed(int point, QPoint at);
     void finishClicks();
+    // The window a click at p reaches (0: none known).
+    quint64 windowAt(QPoint p);
+    // A program's name for the agent: the title of one of its windows.
+    QString programName(quint64 window);
+    // After a checked Ctrl+V of send mode 1 or the find window.
+    void startChecking(quint64 target);
+    void checkTick();
+    void notRead();
+    // Step 3 of a checked run found the text unread for too long.
+    void stopUnread();
 
     Desktop& desk_;
     follow::Follower& follow_;
@@ -127,6 +163,10 @@ private:
     follow::Targets points_; // the points of this run, found at its first step
     quint64 focusTarget_ = 0;
     int focusTicks_ = 0;
+    PasteCheck check_;
+    bool checkPaste_ = false;
+    int checkTicks_ = 0; // ticks waited for the read
+    quint64 runTarget_ = 0;
 };
 
 } // namespace rd

@@ -48,6 +48,8 @@ public:
     void applyPending();
     void usageTick(qint64 nowMs);
     QTimer& retryTimer() { return retry_; }
+    // A usage write is out on its thread.
+    bool writingUsage() const { return writing_; }
     QTimer& usageTimer() { return usage_; }
 
     // The tray's publish: this desk's phrases of the team's sets (all of

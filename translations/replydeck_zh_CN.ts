@@ -281,6 +281,34 @@
         <source>Leave the team</source>
         <translation>退出团队</translation>
     </message>
+    <message>
+        <source>Another program</source>
+        <translation>另一个程序</translation>
+    </message>
+    <message>
+        <source>%1 took the phrase, not the window it was pasted into. The phrase is on the clipboard.</source>
+        <translation>%1 取走了这条话术，而不是粘贴的目标窗口。话术仍在剪贴板上。</translation>
+    </message>
+    <message>
+        <source>Nothing took the phrase: the paste did not reach an input box. The phrase is on the clipboard; paste it with Ctrl+V.</source>
+        <translation>没有程序取走这条话术：粘贴没有到达输入框。话术仍在剪贴板上，请用 Ctrl+V 粘贴。</translation>
+    </message>
+    <message>
+        <source>The test send was stopped: the chat window did not take the text, so the send button was not clicked.</source>
+        <translation>测试发送已停止：聊天窗口没有接收文字，因此没有点击发送按钮。</translation>
+    </message>
+    <message>
+        <source>The chat window did not take the phrase, and nothing was sent: the send button was not clicked. The phrase is on the clipboard.</source>
+        <translation>聊天窗口没有接收这条话术，什么也没有发送：没有点击发送按钮。话术仍在剪贴板上。</translation>
+    </message>
+    <message>
+        <source>%1 read it instead.</source>
+        <translation>读取它的是 %1。</translation>
+    </message>
+    <message>
+        <source>Check that the input-box point lies on the chat program&apos;s input box.</source>
+        <translation>请检查输入框的点是否位于聊天程序的输入框上。</translation>
+    </message>
 </context>
 <context>
     <name>rd::TuoForm</name>

@@ -16,6 +16,9 @@ public:
     QList<QRect> monitors() override;
     void clipboardClear() override;
     void clipboardSetText(const QString& text) override;
+    // Qt does not say who reads its clipboard: unseen unless a desktop adds it.
+    bool clipboardReadsSeen() override { return false; }
+    bool sameProgram(quint64 a, quint64 b) override { return a != 0 && a == b; }
 
 private:
     // Coalesces the screen signals of one change into one call.

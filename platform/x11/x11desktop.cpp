@@ -36,6 +36,9 @@ X11Desktop::X11Desktop() {
             "rd::X11Desktop", "Replydeck: the X server has no XInput 2; the buttons are looked at "
                               "only every 100 ms, and a quick click into the chat program may be "
                               "missed."));
+    clipboard_.start([this](quint64 window) {
+        if (clipboardRead) clipboardRead(window);
+    });
 }
 
 X11Desktop::~X11Desktop() = default;
@@ -110,6 +113,11 @@ bool X11Desktop::grabHotkey(const QKeySequence& keys, std::function<void()> pres
 
 void X11Desktop::ungrabHotkey() {
     hotkey_.release();
+}
+
+bool X11Desktop::sameProgram(quint64 a, quint64 b) {
+    if (clipboard_.active()) return clipboard_.sameClient(a, b);
+    return a != 0 && a == b;
 }
 
 } // namespace rd

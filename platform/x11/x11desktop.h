@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/common/qtdesktop.h"
+#include "platform/x11/clipboardwatch.h"
 #include "platform/x11/connection.h"
 #include "platform/x11/hotkey.h"
 #include "platform/x11/pointerfollow.h"
@@ -43,6 +44,8 @@ public:
     bool grabHotkey(const QKeySequence& keys, std::function<void()> pressed,
                     QString* reason) override;
     void ungrabHotkey() override;
+    bool clipboardReadsSeen() override { return clipboard_.active(); }
+    bool sameProgram(quint64 a, quint64 b) override;
 
 private:
     // Declared in the order they depend on each other; destroyed backwards.
@@ -52,6 +55,7 @@ private:
     x11::PointerFollow follow_{connection_, watch_, [this] { return cursorPos(); }};
     x11::Hotkey hotkey_;
     x11::TaskListHints hints_;
+    x11::ClipboardWatch clipboard_;
 };
 
 } // namespace rd

@@ -10,6 +10,8 @@
 // With --rects it reports, whenever the window has been moved or resized, the
 // rectangles of the input box and the button (screen pixels: x y width height):
 //   RECTS <input x y w h> <button x y w h>
+// With --read-only the input box takes no paste (it never asks for the
+// clipboard), as a chat window whose input is not ready.
 // With --out FILE the lines go to that file instead: a Windows program under
 // Wine has no standard output that reaches a pipe.
 #include <QApplication>
@@ -120,6 +122,9 @@ int main(int argc, char** argv) {
                                  QStringLiteral("Write the report to this file."),
                                  QStringLiteral("file"));
     options.addOption(out);
+    const QCommandLineOption readOnly(QStringLiteral("read-only"),
+                                      QStringLiteral("The input box takes no paste."));
+    options.addOption(readOnly);
     options.process(app);
     if (options.isSet(out)) {
         const QByteArray name = QFile::encodeName(options.value(out));
@@ -138,6 +143,7 @@ int main(int argc, char** argv) {
     auto* input = new QLineEdit(&window);
     input->setObjectName(QStringLiteral("input"));
     input->setMinimumWidth(300);
+    input->setReadOnly(options.isSet(readOnly));
     auto* send = new QPushButton(QStringLiteral("发送"), &window);
     send->setObjectName(QStringLiteral("send"));
     // As in a chat program, the input row keeps to the bottom of the window

@@ -217,4 +217,19 @@ bool FakeDesktop::pressHotkey() {
     return true;
 }
 
+bool FakeDesktop::clipboardReadsSeen() {
+    record("clipboardReadsSeen", {readsSeen_});
+    return readsSeen_;
+}
+
+bool FakeDesktop::sameProgram(quint64 a, quint64 b) {
+    const bool same = a != 0 && b != 0 && programs_.value(a, a) == programs_.value(b, b);
+    record("sameProgram", {a, b, same});
+    return same;
+}
+
+void FakeDesktop::readClipboard(quint64 window) {
+    if (readsSeen_ && clipboardRead) clipboardRead(window);
+}
+
 } // namespace rd

@@ -69,6 +69,9 @@ public:
     bool grabHotkey(const QKeySequence& keys, std::function<void()> pressed,
                     QString* reason) override;
     void ungrabHotkey() override;
+    // clipboardReadsSeen {returned bool}; sameProgram {a, b, returned bool}.
+    bool clipboardReadsSeen() override;
+    bool sameProgram(quint64 a, quint64 b) override;
 
     // The clock that stamps calls, in milliseconds; starts at 0.
     void setNow(qint64 ms) { now_ = ms; }
@@ -108,6 +111,16 @@ public:
     bool pressHotkey();
     QString grabbedHotkey() const { return grabbed_; }
 
+    // The desktop tells who reads the clipboard (off by default: every send
+    // then goes blind, as on a desktop that cannot tell).
+    void setClipboardReadsSeen(bool on) { readsSeen_ = on; }
+    // Window `window` belongs to `program` (another window id standing for
+    // it); a window not named belongs to a program of its own.
+    void setProgramOf(quint64 window, quint64 program) { programs_[window] = program; }
+    // Another program's window reads the clipboard now: clipboardRead runs
+    // when the desktop tells of reads.
+    void readClipboard(quint64 window);
+
     // The last device-pixel shape given to a window; empty when none was.
     QRegion windowShape(const QObject* window) const { return shapes_.value(window); }
     int shapesSet() const { return shapesSet_; }
@@ -139,6 +152,8 @@ private:
     QString grabbed_;
     std::function<void()> hotkey_;
     bool pointerRests_ = false;
+    bool readsSeen_ = false;
+    QHash<quint64, quint64> programs_;
     std::function<void()> wake_;
 };
 

@@ -21,6 +21,12 @@ constexpr QPoint Point1{300, 400};
 constexpr QPoint Point2{520, 430};
 constexpr QPoint AgentCursor{40, 50};
 constexpr quint64 ChatWindow = 0x2a00007;
+// The chat program's hidden window that asks for the clipboard, another
+// program's, and a clipboard manager's, which reads every new text at once.
+constexpr quint64 ChatReader = 0x2a00001;
+constexpr quint64 OtherReader = 0x3c00001;
+constexpr quint64 ManagerReader = 0x4e00001;
+const QString OtherTitle = QStringLiteral("Notes");
 const QString Hello = QStringLiteral("您好！");
 
 // A shown panel with set 1 open, both points on the chat program and the
@@ -69,6 +75,8 @@ struct SendDesk {
     //   T     the test button    U     the settings window closed
     //   l     a left tap in the chat program
     //   w, p, c, t  a tick of TimIF, Tim1, Tim2, TimCs
+    //   r, o, m  the clipboard read by the chat program, by another
+    //            program, by a clipboard manager
     void play(const QString& script) {
         for (QChar ch : script) {
             switch (ch.toLatin1()) {
@@ -105,6 +113,15 @@ struct SendDesk {
             case 't':
                 if (TszForm* t = tsz()) tick(t->TimCs, [t] { t->TimCs_Timer(); });
                 break;
+            case 'r':
+                h.desk.readClipboard(ChatReader);
+                break;
+            case 'o':
+                h.desk.readClipboard(OtherReader);
+                break;
+            case 'm':
+                h.desk.readClipboard(ManagerReader);
+                break;
             default:
                 QFAIL("unknown script letter");
             }
@@ -115,6 +132,25 @@ struct SendDesk {
         for (const auto& p : h.desk.pastes())
             out << p.text;
         return out;
+    }
+    // The desktop tells who reads the clipboard; the chat window lies under
+    // both points and the agent's pointer, another program's window beside
+    // it. Without `windowsKnown` no window is listed at all.
+    void checkReads(bool windowsKnown = true) {
+        h.desk.setClipboardReadsSeen(true);
+        h.desk.setProgramOf(ChatReader, ChatWindow);
+        if (!windowsKnown) return;
+        WindowList list;
+        TopWindow chat;
+        chat.id = ChatWindow;
+        chat.title = QStringLiteral("Chat");
+        chat.client = chat.frame = QRect(0, 0, 800, 600);
+        TopWindow other;
+        other.id = OtherReader;
+        other.title = OtherTitle;
+        other.client = other.frame = QRect(800, 0, 400, 600);
+        list.windows = {chat, other};
+        h.desk.setWindows(list);
     }
     bool anyTimerRunning() {
         TszForm* t = tsz();
@@ -136,6 +172,12 @@ private Q_SLOTS:
     void endWaitingPaste();
     void findWindowEndsOnlyAPasteWaitingForTheFocus();
     void countsWaitForTheTestSend();
+    void checkedAutomaticSend_data();
+    void checkedAutomaticSend();
+    void checkedPasteOfSendModeOne_data();
+    void checkedPasteOfSendModeOne();
+    void checkedFindPaste();
+    void uncheckedWhenTurnedOff();
 };
 
 void TestSend::oneRunAtATime_data() {
@@ -317,6 +359,145 @@ void TestSend::countsWaitForTheTestSend() {
     r.play(QStringLiteral("ttt"));
     finder.saveTick();
     QVERIFY(QFile::exists(finder.counts().path()));
+}
+
+void TestSend::checkedAutomaticSend_data() {
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<bool>("windowsKnown");
+    QTest::addColumn<bool>("sent");      // the send button clicked (and the phrase counted)
+    QTest::addColumn<QString>("notice"); // a part of what the agent is told; empty: nothing
+    // Each tick of Tim2 is 500 ms; the fourth tick is step 3, due 1 s after
+    // the paste; the read may come up to 1.5 s after that.
+    QTest::newRow("read before step 3") << "2Pccrcc" << true << true << "";
+    QTest::newRow("read just after step 3 was due") << "2Pcccrcc" << true << true << "";
+    QTest::newRow("read 1 s after step 3 was due") << "2Pcccccrcc" << true << true << "";
+    QTest::newRow("never read") << "2Pcccccccccc" << true << false << "did not take the phrase";
+    QTest::newRow("read 2 s after step 3 was due: too late")
+        << "2Pccccccrcc" << true << false << "did not take the phrase";
+    // The chat program had the text before the paste (it looks at every new
+    // clipboard): that says nothing about the paste.
+    QTest::newRow("read by the chat program before the paste only")
+        << "2Prcccccccc" << true << false << "did not take the phrase";
+    QTest::newRow("read by another program") << "2Pccocccccc" << true << false << OtherTitle;
+    // A clipboard manager reads every new text at once and again later; it
+    // is neither the chat program nor named as the one that took it.
+    QTest::newRow("clipboard manager, chat window under the click")
+        << "2Pmccmcccccc" << true << false << "did not take the phrase";
+    QTest::newRow("clipboard manager, no window known")
+        << "2Pmccmcccccc" << false << false << "did not take the phrase";
+    QTest::newRow("clipboard manager, then the reader, no window known")
+        << "2Pmccmcrcc" << false << true << "";
+    QTest::newRow("test send read") << "2Tttrtt" << true << true << "";
+    QTest::newRow("test send never read")
+        << "2Tttttttt" << true << false << "test send was stopped";
+}
+
+void TestSend::checkedAutomaticSend() {
+    QFETCH(QString, script);
+    QFETCH(bool, windowsKnown);
+    QFETCH(bool, sent);
+    QFETCH(QString, notice);
+    SendDesk r;
+    r.checkReads(windowsKnown);
+    QSignalSpy counted(&r.h.prog->sender, &Sender::phraseSent);
+    r.play(script);
+
+    const bool test = script.contains(QLatin1Char('T'));
+    QCOMPARE(r.h.desk.clicks(), sent ? QList<QPoint>({Point1, Point2}) : QList<QPoint>{Point1});
+    QCOMPARE(r.h.desk.pastes().size(), 1);
+    // The test send is never counted; a phrase only once its send was pressed.
+    QCOMPARE(counted.size(), sent && !test ? 1 : 0);
+    if (notice.isEmpty()) {
+        QCOMPARE(r.h.notices, QStringList{});
+    } else {
+        QCOMPARE(r.h.notices.size(), 1);
+        QVERIFY2(r.h.notices.first().contains(notice), qPrintable(r.h.notices.first()));
+        if (notice != OtherTitle)
+            QVERIFY2(!r.h.notices.first().contains(QStringLiteral("instead")),
+                     qPrintable(r.h.notices.first()));
+    }
+    // Whatever came of it: the pointer is back, the text stays on the
+    // clipboard, nothing goes on.
+    QCOMPARE(r.h.desk.cursor(), AgentCursor);
+    QCOMPARE(r.h.desk.clipboardText(), test ? Hello : r.phraseA);
+    QVERIFY(!r.h.prog->ok().isVisible());
+    QVERIFY(!r.seq().busy());
+    QVERIFY(!r.anyTimerRunning());
+}
+
+void TestSend::checkedPasteOfSendModeOne_data() {
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("hint"); // a part of the notice; empty: none
+    // The agent's click, then the paste at the 'p'; Tim1 ticks every 200 ms,
+    // and the paste may be read up to 1.5 s later.
+    QTest::newRow("read at once") << "1Plwwwwprp"
+                                  << "";
+    QTest::newRow("read 1.4 s later") << "1Plwwwwppppppprp"
+                                      << "";
+    QTest::newRow("never read") << "1Plwwwwppppppppppp"
+                                << "Nothing took the phrase";
+    QTest::newRow("read only by a clipboard manager") << "1Pmlwwwwpmppppppppp"
+                                                      << "Nothing took the phrase";
+    QTest::newRow("read by another program") << "1Plwwwwpoppppppppp" << OtherTitle;
+}
+
+void TestSend::checkedPasteOfSendModeOne() {
+    QFETCH(QString, script);
+    QFETCH(QString, hint);
+    SendDesk r;
+    r.checkReads();
+    r.play(script);
+    QCOMPARE(r.pastes(), QStringList{r.phraseA});
+    QCOMPARE(r.h.hints.size(), hint.isEmpty() ? 0 : 1);
+    if (!hint.isEmpty()) QVERIFY2(r.h.hints.first().contains(hint), qPrintable(r.h.hints.first()));
+    QCOMPARE(r.h.desk.clipboardText(), r.phraseA);
+    QCOMPARE(r.h.notices, QStringList{});
+    QVERIFY(!r.seq().busy());
+    QVERIFY(!r.anyTimerRunning());
+}
+
+void TestSend::checkedFindPaste() {
+    // The find window's paste in send mode 1 goes to the window that had the
+    // focus; another program reading it instead is named.
+    for (const bool chatReads : {true, false}) {
+        SendDesk r;
+        r.checkReads();
+        find::Finder& finder = *r.h.prog->finder;
+        r.h.desk.setFocusedWindow(ChatWindow);
+        r.h.prog->store.SendMode = 1;
+        r.h.desk.pressHotkey();
+        finder.window()->setQuery(QStringLiteral("nh"));
+        finder.window()->enter();
+        QVERIFY(finder.focusTimer.isActive());
+        finder.focusTick();
+        QCOMPARE(r.h.desk.pastes().size(), 1);
+        QCOMPARE(r.seq().state(), SendSequence::State::CheckingPaste);
+        r.h.desk.readClipboard(chatReads ? ChatReader : OtherReader);
+        for (int i = 0; i < 100 && finder.focusTimer.isActive(); ++i)
+            finder.focusTick();
+        QVERIFY(!finder.focusTimer.isActive());
+        QCOMPARE(r.h.hints.size(), chatReads ? 0 : 1);
+        if (!chatReads) QVERIFY2(r.h.hints.first().contains(OtherTitle), qPrintable(r.h.hints[0]));
+        QVERIFY(!r.seq().busy());
+    }
+}
+
+void TestSend::uncheckedWhenTurnedOff() {
+    // checkedPaste=false: the blind steps, counted at the press, even where
+    // the desktop would tell.
+    SendDesk r;
+    QFile conf(r.h.prog->settingsFile);
+    QVERIFY(conf.open(QIODevice::WriteOnly));
+    conf.write("[General]\ncheckedPaste=false\n");
+    conf.close();
+    r.h.prog->sender.loadSettings();
+    QVERIFY(!r.h.prog->sender.checkedPaste());
+    r.checkReads();
+    QSignalSpy counted(&r.h.prog->sender, &Sender::phraseSent);
+    r.play(QStringLiteral("2Pcccc"));
+    QCOMPARE(r.h.desk.clicks(), (QList<QPoint>{Point1, Point2}));
+    QCOMPARE(counted.size(), 1);
+    QVERIFY(r.h.notices.isEmpty());
 }
 
 QTEST_MAIN(TestSend)

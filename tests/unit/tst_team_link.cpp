@@ -174,6 +174,8 @@ void TestTeamLink::usageReachesTeamFolder() {
     d.link().usageTick(0);
     const QString file = d.folder + QStringLiteral("/agents/ann.txt");
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(file), 20000);
+    // Its thread has handed back its result: nothing of it outlives the test.
+    QTRY_VERIFY_WITH_TIMEOUT(!d.link().writingUsage(), 20000);
     QVERIFY(test::readFile(file).contains("\"sends\": 1"));
 }
 
