@@ -10,6 +10,11 @@ export XDG_DATA_HOME="$RD_TMP/data"
 data="$XDG_DATA_HOME/Replydeck"
 # Automatic sends to two harmless points: their count waits for the send to end.
 rd_write_mouse "$data" 5 5 6 6 2
+# Nothing there reads the clipboard, and a checked send that nothing took is
+# not counted: these sends go unchecked, as they did before the check.
+export XDG_CONFIG_HOME="$RD_TMP/config"
+mkdir -p "$XDG_CONFIG_HOME/Replydeck"
+printf '[General]\ncheckedPaste=false\n' >"$XDG_CONFIG_HOME/Replydeck/Replydeck.conf"
 
 for how in TERM HUP INT QUIT; do
   rm -f "$data/Counts.txt"
