@@ -139,10 +139,12 @@ void Program::startTeam() {
     QString why;
     const team::Config config = team::readConfig(settingsFile, &why);
     if (config.folder.isEmpty()) return;
-    teamLink = std::make_unique<team::Link>(*this, config, [this](const QString& text) {
-        return finder ? finder->counts().count(text) : 0;
-    });
+    teamLink = std::make_unique<team::Link>(
+        *this, config,
+        [this](const QString& text) { return finder ? finder->counts().count(text) : 0; }, nullptr,
+        teamLaunch);
     teamSet = [this](int set) { return teamLink && teamLink->readOnly(set); };
+    teamTaking = [this](int set) { return teamLink && teamLink->applying(set); };
     QObject::connect(teamLink.get(), &team::Link::told, [this](const QString& message) {
         if (tellAgent) tellAgent(message);
     });

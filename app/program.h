@@ -84,6 +84,9 @@ public:
     // The team this desk follows (the settings' teamFolder); made by start()
     // in a first copy, none without a team folder.
     std::unique_ptr<team::Link> teamLink;
+    // Runs the team's work off the GUI thread; tests run it by hand. Empty:
+    // a thread of its own for each.
+    std::function<void(std::function<void()>)> teamLaunch;
 
     // Start at login: the entry this run turns on and off from its tray menu.
     Autostart autostart;

@@ -1,7 +1,10 @@
 // The team folder's figures: one look at a folder whose pointer has not
 // moved (processor time, the running copy pays it every 5 s), and the
-// apply of a snapshot that changes all 250 slots (the time it holds the GUI
-// thread). The folders lie on the disk of the working directory.
+// apply of a snapshot that changes all 250 slots: its whole time (its
+// flushed writes run off the GUI thread, on a copy of the tables) and the
+// GUI thread's share, the tables copied out and the written slots taken
+// back, as the running copy does it. The folders lie on the disk of the
+// working directory.
 #include "store/store.h"
 #include "team/apply.h"
 #include "team/folder.h"
@@ -20,6 +23,7 @@ namespace {
 
 constexpr double LookCpuMs = 1.0; // one look at an unchanged folder
 constexpr double ApplyMs = 50.0;  // a 250-phrase snapshot applied
+constexpr double GuiMs = 16.0;    // the GUI thread held by it, at worst
 
 double cpuMs() {
     timespec t{};
@@ -62,7 +66,7 @@ int main() {
     s.loadBackup();
 
     bool ok = true;
-    std::vector<double> lookCpu, applyMs;
+    std::vector<double> lookCpu, applyMs, guiMs;
     QString base;
     QDateTime when = QDateTime::currentDateTimeUtc();
     for (int run = 0; run < 9; ++run) {
@@ -74,14 +78,23 @@ int main() {
             return 1;
         }
         base = p.snapshot.name;
+        QElapsedTimer gui;
+        gui.start();
+        rd::store::Store tables = s;
+        double guiPart = double(gui.nsecsElapsed()) / 1e6;
         QElapsedTimer t;
         t.start();
-        const rd::team::Applied a = rd::team::applyInProgram(s, p.snapshot, when);
+        const rd::team::Applied a = rd::team::applyInProgram(tables, p.snapshot, when);
         applyMs.push_back(double(t.nsecsElapsed()) / 1e6);
         if (!a.ok || a.written.size() != 250) {
             std::fprintf(stderr, "apply: %s\n", qPrintable(a.lines.join(QLatin1Char(' '))));
             return 1;
         }
+        gui.restart();
+        for (const auto& [set, slot] : a.written)
+            s.table(set)[slot] = tables.table(set)[slot];
+        guiPart += double(gui.nsecsElapsed()) / 1e6;
+        guiMs.push_back(guiPart);
         for (int i = 0; i < 50; ++i) {
             const double before = cpuMs();
             const rd::team::Look l = rd::team::look(folder, base);
@@ -94,6 +107,9 @@ int main() {
                 median(lookCpu), LookCpuMs);
     std::printf("a 250-phrase snapshot applied: median %.1f ms, slowest %.1f ms (target < %.0f)\n",
                 median(applyMs), *std::max_element(applyMs.begin(), applyMs.end()), ApplyMs);
+    std::printf("the GUI thread's share of it: median %.2f ms, slowest %.2f ms (target < %.0f)\n",
+                median(guiMs), *std::max_element(guiMs.begin(), guiMs.end()), GuiMs);
+    if (*std::max_element(guiMs.begin(), guiMs.end()) >= GuiMs) ok = false;
     if (median(lookCpu) >= LookCpuMs) ok = false;
     if (median(applyMs) >= ApplyMs) ok = false;
     std::puts(ok ? "PASS" : "FAIL: a target was missed");

@@ -123,6 +123,15 @@ void EdForm::ImCun_MouseDown() {
         if (prog.windows.loaded(WindowId::ED) == this) takeKeyboard();
         return;
     }
+    if ((toPanel || toLibrary) && prog.isTeamTaking(set)) {
+        // The lead's new phrases are going into this set's file this very
+        // moment; a save now could be overwritten by them.
+        saveFailed_ = true;
+        prog.showError(tr("The team's new phrases are being written into this set right now. "
+                          "The editor stays open with your text; save again in a moment."));
+        if (prog.windows.loaded(WindowId::ED) == this) takeKeyboard();
+        return;
+    }
     if (toPanel || toLibrary) {
         // Nothing is cut or replaced without the agent's word.
         if (!confirmLoss(Text2->Text())) {

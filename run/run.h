@@ -65,6 +65,10 @@ public:
     // the agent's own.
     std::function<bool(int set)> teamSet;
     bool isTeamSet(int set) const { return teamSet && teamSet(set); }
+    // Whether the team's new phrases are being written into that set's file
+    // right now (a moment): a save there waits for them.
+    std::function<bool(int set)> teamTaking;
+    bool isTeamTaking(int set) const { return teamTaking && teamTaking(set); }
 
     // The slot the editor writes: CurSet 1..5 a panel set, 6 the library;
     // CurSlot also follows the panel row under the pointer.

@@ -1,15 +1,15 @@
 #include "team/link.h"
 
+#include "exchange/exchange.h"
+#include "team/jobs.h"
 #include "team/publish.h"
 #include "team/text.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QLocale>
-#include <QPointer>
 
 #include <map>
-#include <thread>
+#include <memory>
 
 namespace rd::team {
 
@@ -18,9 +18,11 @@ namespace {
 constexpr int RetryMs = 300;
 } // namespace
 
-Link::Link(Run& run, Config config, std::function<int(const QString&)> sends, QObject* parent)
-    : QObject(parent), run_(run), config_(std::move(config)), sends_(std::move(sends)),
-      record_(readRecord(run.store.DataDir)), watcher_(config_.folder, record_.snapshot, this) {
+Link::Link(Run& run, Config config, std::function<int(const QString&)> sends, QObject* parent,
+           Launcher launch)
+    : QObject(parent), run_(run), config_(std::move(config)), launch_(std::move(launch)),
+      sends_(std::move(sends)), record_(readRecord(run.store.DataDir)),
+      watcher_(config_.folder, record_.snapshot, this, launch_) {
     retry_.setSingleShot(true);
     retry_.setInterval(RetryMs);
     connect(&retry_, &QTimer::timeout, this, &Link::applyPending);
@@ -52,40 +54,78 @@ void Link::offer(const Snapshot& snapshot) {
 }
 
 void Link::applyPending() {
-    if (!pending_ || run_.ended) return;
+    if (!pending_ || run_.ended || applying_) return;
     // A send in progress is never disturbed: while its clicks and pastes run
-    // (each on a timer tick the apply's flushed writes would delay), the new
-    // phrases wait. A paste waiting for the agent's click has its phrase on
-    // the clipboard already, and may wait for long: it does not hold them.
+    // (each on a timer tick), the new phrases wait. A paste waiting for the
+    // agent's click has its phrase on the clipboard already, and may wait
+    // for long: it does not hold them.
     const SendSequence::State state = run_.sending.state();
     if (state != SendSequence::State::Idle && state != SendSequence::State::WaitingForClick) {
         retry_.start();
         return;
     }
-    const Snapshot snapshot = *pending_;
-    std::map<int, std::vector<int>> changed;
-    const Applied applied =
-        applyInProgram(run_.store, snapshot, QDateTime::currentDateTime(),
-                       [&changed](int set, int slot) { changed[set].push_back(slot); });
-    if (applied.busy) {
-        // An import runs; the next try takes its result into account.
+    // Held until the files are written: an import, in this copy or from the
+    // command line, waits for it and the apply waits for an import.
+    auto lock = std::make_shared<exchange::ImportLock>(run_.store.DataDir);
+    if (!lock->tryLock(0)) {
         retry_.start();
         return;
     }
+    const Snapshot snapshot = *pending_;
     pending_.reset();
+    applying_ = true;
+    applyingSets_ = snapshot.sets;
+    // The flushed writes run on a copy of the tables, off the GUI thread;
+    // the panel sends from the phrases it has until they are in.
+    struct Taken {
+        Applied applied;
+        std::shared_ptr<store::Store> tables;
+    };
+    auto tables = std::make_shared<store::Store>(run_.store);
+    runAside<Taken>(
+        this,
+        [tables, snapshot, lock, when = QDateTime::currentDateTime()] {
+            Taken t{apply(*tables, snapshot, when), tables};
+            return t;
+        },
+        [this, snapshot](Taken t) { applied(snapshot, t.applied, *t.tables); }, launch_);
+}
+
+bool Link::applying(int set) const {
+    return applying_ && applyingSets_.contains(set);
+}
+
+void Link::applied(const Snapshot& snapshot, const Applied& applied, store::Store& tables) {
+    applying_ = false;
+    applyingSets_.clear();
     if (!applied.ok) {
         // Told once per snapshot; the watcher offers it again at its next
         // look, and the panel sends from the phrases it has.
         if (lastTold_ != snapshot.name && run_.tellAgent)
             run_.tellAgent(applied.lines.join(QLatin1Char('\n')));
         lastTold_ = snapshot.name;
-        return;
+    } else {
+        // The files hold the new phrases; the program's tables take them.
+        if (tables.BackupRead && !run_.store.BackupRead) {
+            run_.store.PhraseBackup = tables.PhraseBackup;
+            run_.store.BackupRead = true;
+        }
+        std::map<int, std::vector<int>> changed;
+        for (const auto& [set, slot] : applied.written) {
+            run_.store.table(set)[slot] = tables.table(set)[slot];
+            changed[set].push_back(slot);
+        }
+        record_ = readRecord(run_.store.DataDir);
+        watcher_.setTaken(snapshot.name);
+        // A look while the files were written offered the same again.
+        if (pending_ && pending_->name == snapshot.name) pending_.reset();
+        if (!run_.ended)
+            for (const auto& [set, written] : changed)
+                run_.windows.showNewText(set, written);
+        emit statusChanged();
     }
-    record_ = readRecord(run_.store.DataDir);
-    watcher_.setTaken(snapshot.name);
-    for (const auto& [set, written] : changed)
-        run_.windows.showNewText(set, written);
-    emit statusChanged();
+    // One more came meanwhile.
+    if (pending_) applyPending();
 }
 
 void Link::publish() {
@@ -100,22 +140,20 @@ void Link::publish() {
         for (int slot = 1; slot <= store::slotCount(set); ++slot)
             texts.push_back({set, slot, store::shown(run_.store.table(set)[slot])});
     publishing_ = true;
-    QPointer<Link> self(this);
-    std::thread([self, folder = config_.folder, lead = config_.agent, base = record_.snapshot,
-                 texts] {
-        const Published p =
-            team::publish(folder, lead, base, std::nullopt, texts, QDateTime::currentDateTimeUtc());
-        QMetaObject::invokeMethod(
-            qApp,
-            [self, message = p.message] {
-                if (!self) return;
-                self->publishing_ = false;
-                emit self->told(message);
-                // The next look takes the new snapshot, which changes no slot here.
-                self->watcher_.tick();
-            },
-            Qt::QueuedConnection);
-    }).detach();
+    runAside<QString>(
+        this,
+        [folder = config_.folder, lead = config_.agent, base = record_.snapshot, texts] {
+            return team::publish(folder, lead, base, std::nullopt, texts,
+                                 QDateTime::currentDateTimeUtc())
+                .message;
+        },
+        [this](QString message) {
+            publishing_ = false;
+            emit told(message);
+            // The next look takes the new snapshot, which changes no slot here.
+            watcher_.tick();
+        },
+        launch_);
 }
 
 QString Link::statusText() const {
@@ -157,22 +195,20 @@ void Link::usageTick(qint64 nowMs) {
     const QByteArray content = usageFile(config_.agent, QDateTime(), snapshot, sends);
     if (!schedule_.due(nowMs, content)) return;
     writing_ = true;
-    QPointer<Link> self(this);
-    std::thread([self, folder = config_.folder, agent = config_.agent, when, snapshot, sends, nowMs,
-                 content] {
-        UsageSchedule once;
-        QString why;
-        const bool ok = writeUsage(folder, agent, when, snapshot, sends, &once, nowMs, &why);
-        if (!ok) qWarning("Replydeck: %s", qPrintable(why));
-        QMetaObject::invokeMethod(
-            qApp,
-            [self, ok, nowMs, content] {
-                if (!self) return;
-                self->writing_ = false;
-                if (ok) self->schedule_.wrote(nowMs, content);
-            },
-            Qt::QueuedConnection);
-    }).detach();
+    runAside<bool>(
+        this,
+        [folder = config_.folder, agent = config_.agent, when, snapshot, sends, nowMs] {
+            UsageSchedule once;
+            QString why;
+            const bool ok = writeUsage(folder, agent, when, snapshot, sends, &once, nowMs, &why);
+            if (!ok) qWarning("Replydeck: %s", qPrintable(why));
+            return ok;
+        },
+        [this, nowMs, content](bool ok) {
+            writing_ = false;
+            if (ok) schedule_.wrote(nowMs, content);
+        },
+        launch_);
 }
 
 } // namespace rd::team

@@ -25,8 +25,11 @@ class Link : public QObject {
 public:
     // sends(text): how often this desk sent the text (the find window's
     // counts).
+    // launch runs the work in the team folder and the apply's writes off the
+    // GUI thread (tests may run it at once); empty: a thread of its own.
+    using Launcher = std::function<void(std::function<void()>)>;
     Link(Run& run, Config config, std::function<int(const QString&)> sends,
-         QObject* parent = nullptr);
+         QObject* parent = nullptr, Launcher launch = {});
 
     // Starts the looks and the usage timer.
     void start();
@@ -46,6 +49,10 @@ public:
     // write that may be due (nowMs on a monotonic clock).
     void offer(const Snapshot& snapshot);
     void applyPending();
+    // The new phrases are being written into that set's file: a save there
+    // waits. applying() says whether any apply is out.
+    bool applying(int set) const;
+    bool applying() const { return applying_; }
     void usageTick(qint64 nowMs);
     QTimer& retryTimer() { return retry_; }
     // A usage write is out on its thread.
@@ -66,9 +73,13 @@ private:
     // The snapshot this desk holds, from the record and the phrases (for the
     // usage counts: only the name and the texts are used).
     Snapshot current() const;
+    // The end of an apply, on the GUI thread: the program's tables take the
+    // written slots from the tables the apply wrote.
+    void applied(const Snapshot& snapshot, const Applied& applied, store::Store& tables);
 
     Run& run_;
     Config config_;
+    Launcher launch_;
     std::function<int(const QString&)> sends_;
     Record record_;
     Watcher watcher_;
@@ -80,6 +91,8 @@ private:
     UsageSchedule schedule_;
     bool writing_ = false;    // a usage write is out
     bool publishing_ = false; // a publish is out
+    bool applying_ = false;   // an apply's writes are out
+    Sets applyingSets_;
 };
 
 } // namespace rd::team

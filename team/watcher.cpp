@@ -1,9 +1,10 @@
 #include "team/watcher.h"
 
+#include "team/jobs.h"
+
 #include <QCoreApplication>
 #include <QPointer>
 
-#include <thread>
 #include <utility>
 
 namespace rd::team {
@@ -20,7 +21,7 @@ bool same(const Status& a, const Status& b) {
 Watcher::Watcher(QString folder, QString taken, QObject* parent, Launcher launch, Clock clock)
     : QObject(parent), folder_(std::move(folder)), taken_(std::move(taken)),
       launch_(std::move(launch)), clock_(std::move(clock)), generation_(std::make_shared<int>(0)) {
-    if (!launch_) launch_ = [](std::function<void()> job) { std::thread(std::move(job)).detach(); };
+    if (!launch_) launch_ = runDetached;
     if (!clock_) clock_ = [] { return QDateTime::currentDateTimeUtc(); };
     status_.since = clock_();
     status_.inUse = taken_;

@@ -230,6 +230,10 @@
         <source>The phrases of this set come from your team: its lead publishes them, and every desk takes them from the team folder. Nothing is saved here.</source>
         <translation>这一组的短语来自您的团队：由组长发布，每台电脑都从团队文件夹取用。这里不会保存任何内容。</translation>
     </message>
+    <message>
+        <source>The team&apos;s new phrases are being written into this set right now. The editor stays open with your text; save again in a moment.</source>
+        <translation>团队的新短语正在写入这一组。编辑器保持打开，您的文字仍在；请稍后再保存。</translation>
+    </message>
 </context>
 <context>
     <name>rd::Program</name>

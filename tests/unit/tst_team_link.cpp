@@ -2,6 +2,7 @@
 // panel's rows and the phrase files without a restart, a send under way is
 // never disturbed, the team's sets stay read-only on an agent's desk (not on
 // the lead's), and this desk's usage reaches the team folder.
+#include "editor/ed.h"
 #include "panel/bl.h"
 #include "store/store.h"
 #include "support/harness.h"
@@ -11,6 +12,10 @@
 
 #include <QtTest>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 using namespace rd;
 using rd::test::Harness;
 
@@ -18,14 +23,39 @@ namespace {
 
 const QDateTime T0(QDate(2026, 12, 1), QTime(9, 30), Qt::UTC);
 
+// The team's work off the GUI thread, run at once on the test's thread, or
+// held until the test runs it.
+struct Jobs {
+    bool hold = false;
+    std::vector<std::function<void()>> held;
+    team::Link::Launcher launcher() {
+        return [this](std::function<void()> job) {
+            if (hold)
+                held.push_back(std::move(job));
+            else
+                job();
+        };
+    }
+    // Runs the held jobs; their results reach the GUI thread's handlers.
+    void release() {
+        hold = false;
+        for (auto& job : std::exchange(held, {}))
+            job();
+        QCoreApplication::sendPostedEvents();
+    }
+};
+
 // A desk whose settings name a team folder, started to its panel with the
-// team's looks and timers stopped: every look is handed in by the test.
+// team's looks and timers stopped: every look is handed in by the test, and
+// no thread is started.
 struct TeamDesk {
     Harness h;
     QTemporaryDir teamDir;
     QString folder;
+    Jobs jobs;
 
     explicit TeamDesk(bool lead = false) {
+        h.prog->teamLaunch = jobs.launcher();
         folder = teamDir.path();
         QVERIFY(test::writeFile(
             h.prog->settingsFile,
@@ -48,8 +78,12 @@ struct TeamDesk {
         const team::Look l = team::look(folder, QString());
         return l.kind == team::Look::Ready ? l.snapshot.name : QString();
     }
-    // One look, as the watcher's thread would hand it over.
-    void look() { link().watcher().received(team::look(folder, link().watcher().status().inUse)); }
+    // One look, as the watcher's thread would hand it over, and the apply
+    // it may start.
+    void look() {
+        link().watcher().received(team::look(folder, link().watcher().status().inUse));
+        QCoreApplication::sendPostedEvents();
+    }
 };
 
 } // namespace
@@ -62,6 +96,7 @@ private slots:
     void sendUnderWay();
     void teamSetsReadOnly_data();
     void teamSetsReadOnly();
+    void writesOffTheGuiThread();
     void usageReachesTeamFolder();
     void noTeamNoLink();
     void teamChangedWhileRunning();
@@ -135,6 +170,7 @@ void TestTeamLink::sendUnderWay() {
 
     d.h.prog->sending.stop();
     d.link().applyPending();
+    QCoreApplication::sendPostedEvents();
     QCOMPARE(bl.L1(1).Caption(), QStringLiteral("今天发货"));
 }
 
@@ -164,24 +200,66 @@ void TestTeamLink::teamSetsReadOnly() {
     if (!opens) QVERIFY(d.h.notices.first().contains(QStringLiteral("lead publishes")));
 }
 
+// The apply's flushed writes run aside: until they are in, the panel and the
+// tables keep the old phrases and the lead's save into a set being written
+// waits, the text kept; once in, both show the new ones and the save goes
+// through.
+void TestTeamLink::writesOffTheGuiThread() {
+    TeamDesk d(true);
+    BlForm& bl = d.h.prog->bl();
+    bl.An_Down(1);
+    d.publish(QStringLiteral("明天发货"));
+    d.look();
+    const QByteArray set1 = test::readFile(d.h.dir.file(QStringLiteral("Data1.dat")));
+
+    d.jobs.hold = true;
+    d.publish(QStringLiteral("今天发货"), T0.addSecs(60));
+    d.look();
+    QCOMPARE(d.jobs.held.size(), std::size_t(1));
+    QVERIFY(d.link().applying(1));
+    QVERIFY(!d.link().applying(2));
+    QCOMPARE(bl.L1(1).Caption(), QStringLiteral("明天发货"));
+    // Another look meanwhile starts no second apply.
+    d.look();
+    QCOMPARE(d.jobs.held.size(), std::size_t(1));
+
+    d.h.prog->openEditor(1, 5, 0, 0, QString());
+    EdForm& ed = d.h.prog->ED();
+    ed.Text2->SetText(QStringLiteral("我的话"));
+    ed.ImCun_MouseDown();
+    QCOMPARE(d.h.errors.size(), 1);
+    QVERIFY(d.h.prog->ED.Loaded());
+    QCOMPARE(ed.Text2->Text(), QStringLiteral("我的话"));
+    QCOMPARE(test::readFile(d.h.dir.file(QStringLiteral("Data1.dat"))), set1);
+
+    d.jobs.release();
+    QVERIFY(!d.link().applying());
+    QCOMPARE(bl.L1(1).Caption(), QStringLiteral("今天发货"));
+    QCOMPARE(store::shown(d.h.prog->store.PhraseSet1[1]), QStringLiteral("今天发货"));
+    ed.ImCun_MouseDown();
+    QCOMPARE(d.h.errors.size(), 1);
+    store::Store again(d.h.dir.path());
+    again.ShuTop();
+    QCOMPARE(store::shown(again.PhraseSet1[1]), QStringLiteral("今天发货"));
+    QCOMPARE(store::shown(again.PhraseSet1[5]), QStringLiteral("我的话"));
+}
+
 void TestTeamLink::usageReachesTeamFolder() {
-#ifdef Q_OS_WIN
-    // Under Wine this program does not end after the usage write's thread
-    // has run (the write itself succeeds): not yet understood, so the row
-    // stays Linux-only until it is.
-    QSKIP("the usage write's thread keeps the process from ending under Wine");
-#endif
     TeamDesk d;
     d.publish(QStringLiteral("今天发货"));
     d.look();
     d.h.prog->bl().An_Down(1);
     d.h.prog->bl().L1_MouseDown(1);
     d.h.prog->sending.stop();
+    d.jobs.hold = true;
     d.link().usageTick(0);
+    QVERIFY(d.link().writingUsage());
+    // One write at a time: a share that hangs holds one, not a pile of them.
+    d.link().usageTick(team::UsageIntervalMs);
+    QCOMPARE(d.jobs.held.size(), std::size_t(1));
+    d.jobs.release();
+    QVERIFY(!d.link().writingUsage());
     const QString file = d.folder + QStringLiteral("/agents/ann.txt");
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(file), 20000);
-    // Its thread has handed back its result: nothing of it outlives the test.
-    QTRY_VERIFY_WITH_TIMEOUT(!d.link().writingUsage(), 20000);
     QVERIFY(test::readFile(file).contains("\"sends\": 1"));
 }
 
@@ -196,6 +274,8 @@ void TestTeamLink::noTeamNoLink() {
 
 void TestTeamLink::teamChangedWhileRunning() {
     Harness h;
+    Jobs jobs;
+    h.prog->teamLaunch = jobs.launcher();
     h.startToPanel();
     QTemporaryDir teamDir;
     // `replydeck --team FOLDER` while this copy runs.
