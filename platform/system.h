@@ -30,6 +30,14 @@ QString autostartFolder();
 QString runtimeFolder();
 QString runtimeFile(const QString& name);
 
+// Whether the system's change notices tell writes into the folder: true on
+// a disk of this machine; false on a network share (NFS, SMB/CIFS, a UNC
+// path or a mapped network drive on Windows) and on a user-space file
+// system (a FUSE mount of a sync client), where another machine's writes
+// come unannounced. False too when it cannot be told. It may wait as long
+// as the folder's file system does: never on the GUI thread.
+bool folderNotifies(const QString& folder);
+
 // --- Start at login, where the system keeps its own list of the programs it
 // starts (the current user's Run key on Windows) instead of reading entries
 // from autostartFolder() (XDG)

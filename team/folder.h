@@ -58,6 +58,9 @@ struct Look {
     Pointer pointer;   // when one was read
     Snapshot snapshot; // with Ready
     QString message;   // why, for RetryLater, Refused and Unreachable
+    // The folder's change notices tell this machine of new files
+    // (sys::folderNotifies), found by the running copy's look.
+    bool notifies = false;
 };
 
 // One look: reads the pointer and, when it names another snapshot than

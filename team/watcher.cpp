@@ -1,5 +1,6 @@
 #include "team/watcher.h"
 
+#include "platform/system.h"
 #include "team/jobs.h"
 
 #include <QCoreApplication>
@@ -32,12 +33,16 @@ Watcher::Watcher(QString folder, QString taken, QObject* parent, Launcher launch
 Watcher::~Watcher() = default;
 
 void Watcher::start() {
+    started_ = true;
     timer_.start();
     tick();
 }
 
 void Watcher::stop() {
+    started_ = false;
     timer_.stop();
+    watchChanges(false);
+    lookAgain_ = false;
     // The look out now is answered to nobody.
     generation_ = std::make_shared<int>(0);
     looking_ = false;
@@ -60,6 +65,8 @@ void Watcher::tick() {
     std::shared_ptr<int> generation = generation_;
     launch_([folder = folder_, taken = taken_, self, generation] {
         Look result = look(folder, taken);
+        // Asked here: on a share that hangs even this may wait.
+        result.notifies = result.kind != Look::Unreachable && sys::folderNotifies(folder);
         QCoreApplication* app = QCoreApplication::instance();
         if (!app) return;
         QMetaObject::invokeMethod(
@@ -95,8 +102,32 @@ void Watcher::received(const Look& look) {
         break;
     }
     if (!same(before, status_)) emit statusChanged();
+    if (started_) watchChanges(look.notifies);
     // A look that started before the last apply may bring that snapshot again.
     if (look.kind == Look::Ready && look.snapshot.name != taken_) emit snapshotReady(look.snapshot);
+    if (std::exchange(lookAgain_, false)) tick();
+}
+
+void Watcher::changed() {
+    if (looking_)
+        lookAgain_ = true;
+    else
+        tick();
+}
+
+void Watcher::watchChanges(bool on) {
+    if (on == (notices_ != nullptr)) return;
+    if (!on) {
+        notices_.reset();
+        return;
+    }
+    // The pointer is replaced by a rename, which the folder's notice tells.
+    notices_ = std::make_unique<QFileSystemWatcher>();
+    if (!notices_->addPath(folder_)) {
+        notices_.reset();
+        return;
+    }
+    connect(notices_.get(), &QFileSystemWatcher::directoryChanged, this, &Watcher::changed);
 }
 
 void Watcher::setTaken(const QString& snapshot) {

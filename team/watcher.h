@@ -3,6 +3,7 @@
 #include "team/folder.h"
 
 #include <QDateTime>
+#include <QFileSystemWatcher>
 #include <QObject>
 #include <QTimer>
 
@@ -11,7 +12,10 @@
 
 // The running program's follow loop: a look at the team folder at least
 // every IntervalMs, always off the GUI thread, never a second while one is
-// still out (a share that hangs holds one look, not a pile of them).
+// still out (a share that hangs holds one look, not a pile of them). Where
+// the folder is on this machine's disk, its change notices bring a look at
+// once too; on a share they would miss other machines' writes, and the
+// timer's look stays everywhere.
 namespace rd::team {
 
 // What the tray says.
@@ -54,6 +58,10 @@ public:
     // After the program applied the snapshot (apply.h), or at start from the
     // data folder's record.
     void setTaken(const QString& snapshot);
+    // The handler of a change notice of the folder: a look now, or once the
+    // one out is back.
+    void changed();
+    bool watchingChanges() const { return notices_ != nullptr; }
 
     bool looking() const { return looking_; }
     Status status() const { return status_; }
@@ -66,6 +74,8 @@ signals:
 
 private:
     void setReachable(bool reachable);
+    // Starts or ends the change notices as the last look found the folder.
+    void watchChanges(bool on);
 
     QString folder_;
     QString taken_;
@@ -73,6 +83,9 @@ private:
     Clock clock_;
     QTimer timer_;
     bool looking_ = false;
+    bool started_ = false;
+    bool lookAgain_ = false; // a change was told while a look was out
+    std::unique_ptr<QFileSystemWatcher> notices_;
     QDateTime lookStarted_;
     // Tells the look in flight whether its answer is still wanted.
     std::shared_ptr<int> generation_;

@@ -3,6 +3,7 @@
 #include "platform/privatefolder.h"
 
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 
 #include <cctype>
@@ -20,6 +21,7 @@
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace rd::sys {
@@ -44,6 +46,30 @@ QString dataFolder() {
 
 QString settingsFolder() {
     return xdgFolder("XDG_CONFIG_HOME", QStringLiteral("/.config")) + QStringLiteral("/Replydeck");
+}
+
+bool folderNotifies(const QString& folder) {
+    struct statfs fs {};
+    if (::statfs(QFile::encodeName(folder).constData(), &fs) != 0) return false;
+    // Where inotify sees only this machine's writes (linux/magic.h).
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0x6969UL:     // NFS
+    case 0x517BUL:     // SMB
+    case 0xFF534D42UL: // CIFS
+    case 0xFE534D42UL: // SMB2
+    case 0x65735546UL: // FUSE
+    case 0x01021997UL: // 9P
+    case 0x00C36400UL: // Ceph
+    case 0x5346414FUL: // AFS
+    case 0x6B414653UL: // kAFS
+    case 0x73757245UL: // Coda
+    case 0x564C:       // NCP
+    case 0x47504653UL: // GPFS
+    case 0x0BD00BD0UL: // Lustre
+        return false;
+    default:
+        return true;
+    }
 }
 
 QString autostartFolder() {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <iterator>
 #include <malloc.h>
+#include <string>
 
 #include <windows.h>
 
@@ -94,6 +95,16 @@ QString dataFolder() {
 
 QString settingsFolder() {
     return knownFolder(FOLDERID_RoamingAppData) + QStringLiteral("/Replydeck");
+}
+
+bool folderNotifies(const QString& folder) {
+    const QString native = QDir::toNativeSeparators(QDir::cleanPath(folder));
+    // \\server\share\...: a network share, however it is reached.
+    if (native.startsWith(QLatin1String("\\\\"))) return false;
+    if (native.size() < 2 || native.at(1) != QLatin1Char(':')) return false;
+    const std::wstring root = native.left(2).toStdWString() + L"\\";
+    const UINT type = GetDriveTypeW(root.c_str());
+    return type == DRIVE_FIXED || type == DRIVE_REMOVABLE || type == DRIVE_RAMDISK;
 }
 
 QString autostartFolder() {

@@ -20,7 +20,10 @@
 #include <QtTest>
 
 #include <csignal>
+#include <functional>
 #include <map>
+#include <utility>
+#include <vector>
 
 #ifndef Q_OS_WIN
 #include <sys/stat.h>
@@ -153,6 +156,7 @@ private slots:
     void usageRate();
     void usageReport();
     void watcher();
+    void changeNotices();
     void killedDuringApply();
 };
 
@@ -666,6 +670,55 @@ void TestTeam::watcher() {
     real.tick();
     QTRY_COMPARE_WITH_TIMEOUT(arrived, l.snapshot.name, 60000);
     QVERIFY(!real.looking());
+}
+
+// A folder on this machine's disk: its change notice brings a look at once,
+// without the timer; a change told while a look is out brings one more when
+// it is back; a folder whose notices miss other machines' writes is not
+// watched, and stopping ends the watch.
+void TestTeam::changeNotices() {
+    QTemporaryDir teamDir;
+    std::vector<std::function<void()>> held;
+    team::Watcher w(teamDir.path(), {}, nullptr,
+                    [&held](std::function<void()> job) { held.push_back(std::move(job)); });
+    QString arrived;
+    connect(&w, &team::Watcher::snapshotReady,
+            [&arrived](const team::Snapshot& s) { arrived = s.name; });
+    const auto runHeld = [&held] {
+        for (auto& job : std::exchange(held, {}))
+            job();
+        QCoreApplication::sendPostedEvents();
+    };
+    w.start();
+    w.timer().stop();
+    runHeld();
+    QVERIFY(w.watchingChanges());
+    QVERIFY(arrived.isEmpty());
+
+    const team::Snapshot s = sample();
+    plant(teamDir.path(), s.name, s.bytes);
+    QTRY_COMPARE_WITH_TIMEOUT(held.size(), std::size_t(1), 20000);
+    // More notices while that look is out start no second one...
+    w.changed();
+    QCOMPARE(held.size(), std::size_t(1));
+    runHeld();
+    QCOMPARE(arrived, s.name);
+    // ...but one more look once it is back.
+    QCOMPARE(held.size(), std::size_t(1));
+    runHeld();
+
+    team::Look share;
+    share.kind = team::Look::Empty;
+    share.notifies = false;
+    w.received(share);
+    QVERIFY(!w.watchingChanges());
+    share.notifies = true;
+    w.received(share);
+    QVERIFY(w.watchingChanges());
+    w.stop();
+    QVERIFY(!w.watchingChanges());
+    w.received(share);
+    QVERIFY(!w.watchingChanges());
 }
 
 void TestTeam::killedDuringApply() {
