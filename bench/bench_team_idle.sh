@@ -2,14 +2,15 @@
 # Processor time of the running program following a team folder, its panel
 # shown and nothing published: the look every 5 s (a thread reading the
 # pointer) and the settings' look must cost next to nothing. Measured from
-# /proc/<pid>/stat over RD_BENCH_IDLE seconds (default 60) once start-up has
-# settled, beside a copy following no team in the same seconds. Target:
-# < 0.05 % of one core. Then a publish shows that the copy measured was
-# following all along.
+# /proc/<pid>/stat over RD_BENCH_IDLE seconds (default 120, so that one
+# clock tick of 1/100 s is 0.008 % of them) once start-up has settled,
+# beside a copy following no team in the same seconds. Target: < 0.05 % of
+# one core. Then a publish shows that the copy measured was following all
+# along.
 . "$(dirname "$0")/../tests/desktop/lib.sh"
 . "$(dirname "$0")/../tests/desktop/teamlib.sh"
 rd_ensure_display
-idle=${RD_BENCH_IDLE:-60}
+idle=${RD_BENCH_IDLE:-120}
 team="$RD_TMP/team"
 mkdir -p "$team"
 bin=$(rd_bin replydeck)
@@ -25,7 +26,8 @@ rd_write_mouse "$RD_TMP/alone/data/Replydeck" 500 600 600 600 1
 
 # start DESK: its program with a runtime folder of its own; sets PID.
 start() {
-  mkdir -m 700 -p "$RD_TMP/$1/runtime"
+  mkdir -p "$RD_TMP/$1"
+  mkdir -m 700 "$RD_TMP/$1/runtime"
   XDG_DATA_HOME="$RD_TMP/$1/data" XDG_CONFIG_HOME="$RD_TMP/$1/config" \
     XDG_RUNTIME_DIR="$RD_TMP/$1/runtime" "$bin" >"$RD_TMP/$1.out" 2>&1 &
   PID=$!

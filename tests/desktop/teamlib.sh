@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced after lib.sh by the team's desktop tests and benchmarks: desks of
 # one machine, the panel's row read back, and a pair of Syncthing instances.
 #
