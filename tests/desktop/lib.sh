@@ -11,6 +11,8 @@
 #   rd_start OUTFILE PROGRAM ARGS...  run in the background, stdout to OUTFILE;
 #                                     sets RD_LAST_PID; stopped at exit
 #   rd_track PID                      stop PID at exit
+#   rd_untrack PID                    forget PID (ended and waited for), so that
+#                                     the exit never signals a number reused since
 #   rd_start_chatpeer [X,Y [ARGS...]] start the chat stand-in and wait for READY;
 #                                     sets CHATPEER_PID, CHATPEER_OUT, CHAT_INPUT_X,
 #                                     CHAT_INPUT_Y, CHAT_SEND_X, CHAT_SEND_Y
@@ -140,6 +142,12 @@ rd_bin() {
 
 rd_track() {
   RD_PIDS+=("$1")
+}
+
+rd_untrack() {
+  local pid kept=()
+  for pid in "${RD_PIDS[@]}"; do [ "$pid" = "$1" ] || kept+=("$pid"); done
+  RD_PIDS=("${kept[@]}")
 }
 
 rd_start() {

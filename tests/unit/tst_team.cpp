@@ -340,6 +340,10 @@ void TestTeam::hostileFolder_data() {
                           "pointer a link to a file outside"})
         QTest::newRow(k) << QString(k) << int(team::Look::Refused);
     QTest::newRow("snapshot a link to /dev/zero") << "dev zero" << int(team::Look::Refused);
+    // The file holds the very snapshot the pointer names, size and hash:
+    // only the link gives it away.
+    QTest::newRow("pointer naming another user's file through a link")
+        << "other user's file" << int(team::Look::Refused);
     QTest::newRow("a FIFO as pointer") << "fifo pointer" << int(team::Look::Refused);
     QTest::newRow("a FIFO as snapshot") << "fifo snapshot" << int(team::Look::Refused);
 #endif
@@ -419,6 +423,15 @@ void TestTeam::hostileFolder() {
         plant(folder, good.name, good.bytes);
         QFile::remove(snaps + good.name);
         QVERIFY(QFile::link("/dev/zero", snaps + good.name));
+    } else if (kind == "other user's file") {
+        if (::geteuid() != 0) QSKIP("giving a file to another user takes root");
+        const QString theirs = elsewhere.path() + "/their.snapshot";
+        QVERIFY(test::writeFile(theirs, good.bytes));
+        QCOMPARE(::chown(QFile::encodeName(theirs).constData(), 65534, 65534), 0);
+        QVERIFY(QFileInfo(theirs).ownerId() != ::geteuid());
+        plant(folder, good.name, good.bytes);
+        QFile::remove(snaps + good.name);
+        QVERIFY(QFile::link(theirs, snaps + good.name));
     } else if (kind == "fifo pointer") {
         QCOMPARE(::mkfifo(QFile::encodeName(folder + "/current.txt").constData(), 0600), 0);
     } else if (kind == "fifo snapshot") {

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# A team's publish carried by Syncthing: from `replydeck --publish` on desk
+# A (the lead, its own copy of the team folder) to desk B's running panel
+# sending the new phrase, through two Syncthing instances on 127.0.0.1. A
+# figure to report, without a target: it is mostly the sync engine's own
+# delay. RD_BENCH_PUBLISHES publishes (default 5).
+. "$(dirname "$0")/../tests/desktop/lib.sh"
+. "$(dirname "$0")/../tests/desktop/teamlib.sh"
+command -v syncthing >/dev/null ||
+  { echo "SKIP: syncthing is not installed (Debian package syncthing): no figure through it"; exit 77; }
+rd_ensure_display
+publishes=${RD_BENCH_PUBLISHES:-5}
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+
+rd_syncthing_pair "$RD_TMP/lead/team" "$RD_TMP/agent/team"
+rd_desk_env agent
+rd_desk agent --team "$RD_TMP/agent/team" >/dev/null || rd_fail "the agent could not join the team"
+rd_write_mouse "$XDG_DATA_HOME/Replydeck" 500 600 600 600 1
+rd_start_panel syncthing
+rd_desk lead --team "$RD_TMP/lead/team" >/dev/null || rd_fail "the lead could not join the team"
+rd_watch_row 2
+
+times=()
+for i in $(seq "$publishes"); do
+  sleep "$((RANDOM % 5)).$((RANDOM % 10))"
+  text="第${i}次同步过来的话术"
+  printf '\xef\xbb\xbfset,slot,text\r\n1,2,%s\r\n' "$text" >"$RD_TMP/publish.csv"
+  t0=$(now_ms)
+  rd_desk lead --publish --sets 1 --from "$RD_TMP/publish.csv" >"$RD_TMP/publish.out" 2>&1 ||
+    rd_fail "publish $i failed: $(cat "$RD_TMP/publish.out")"
+  until rd_row_holds "$text"; do
+    if (($(now_ms) - t0 > 120000)); then
+      ls -la "$RD_TMP/lead/team" "$RD_TMP/agent/team" >&2
+      tail -5 "$RD_TMP/st-1.out" >&2
+      rd_fail "publish $i: after 120 s row 2 still sends '$GOT'"
+    fi
+  done
+  times+=($(($(now_ms) - t0)))
+done
+rd_unwatch_row
+
+read -r median worst < <(printf '%s\n' "${times[@]}" | sort -n |
+  awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)], a[NR]}')
+echo "publish on desk A to visible on desk B through Syncthing, $publishes publishes: ${times[*]} ms"
+echo "median $median ms, worst $worst ms (no target: the sync engine's delay and the 5 s look)"
