@@ -233,6 +233,7 @@ SendSequence::Taken SendSequence::takeStep(ClickStep step) {
         return Taken::Done;
     case ClickStep::PointerBack:
         // The end of the run puts it back.
+        if (run_.fast && stepTicks_ * FastTickMs < SendSettleMs) return Taken::Waiting;
         return Taken::Done;
     }
     return Taken::Stopped;

@@ -100,10 +100,16 @@ public:
     // FastTickMs; the Ctrl+V waits for the chat window to have the keyboard
     // for at most FocusWaitMs (one tick at least, so the click is handled
     // first); the read is awaited as long as at the classic 500 ms steps,
-    // where the send button's step comes 500 ms after the Ctrl+V.
+    // where the send button's step comes 500 ms after the Ctrl+V; the send
+    // button is clicked at the read.
     static constexpr int FastTickMs = 10;
     static constexpr int FocusWaitMs = 100;
     static constexpr int FastReadWaitMs = 500 + ReadLimitMs;
+    // The pointer stays on the send button this long after its click: a
+    // chat program still busy with the paste handles the click only
+    // afterwards, and may take a pointer already gone for a click beside
+    // the button (a Qt program does).
+    static constexpr int SendSettleMs = 100;
 
     // Clicks and pastes on desk, at the points follower gives; tell says
     // why a run was stopped.

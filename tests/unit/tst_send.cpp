@@ -557,82 +557,72 @@ void TestSend::fastPace_data() {
     QTest::addColumn<int>("counted");
     QTest::addColumn<QString>("notice"); // a part of what the agent is told; empty: nothing
     QTest::addColumn<bool>("busy");      // still under way at the end of the script
+    const auto row = [](const char* name, const QString& script, const char* record,
+                        const char* pastes, int counted, const QString& notice, bool busy,
+                        bool focused = true, bool windowsKnown = true) {
+        QTest::newRow(name) << script << focused << windowsKnown << QString::fromLatin1(record)
+                            << QString::fromLatin1(pastes) << counted << notice << busy;
+    };
+    const QString none;
+    const QString notTaken = QStringLiteral("did not take the phrase");
 
-    // After the first click Tim2 ticks every 10 ms; the paste waits up to 100 ms
-    // (10 ticks) for the keyboard, the read up to 2 s (200 ticks).
+    // After the first click Tim2 ticks every 10 ms; the paste waits up to
+    // 100 ms (10 ticks) for the keyboard, the read up to 2 s (200 ticks); after
+    // the send button's click the pointer stays there 100 ms (10 ticks).
     const int focusTicks = SendSequence::FocusWaitMs / SendSequence::FastTickMs;
     const int readTicks = SendSequence::FastReadWaitMs / SendSequence::FastTickMs;
+    const int settleTicks = SendSequence::SendSettleMs / SendSequence::FastTickMs;
+    const QString settle = ticks(settleTicks);
 
     // Each step follows the one it needs, and nothing comes before it.
-    QTest::newRow("the first click waits for the first tick") << "2P" << true << true << ""
-                                                              << "" << 0 << "" << true;
-    QTest::newRow("the paste not in the click's own tick") << "2Pc" << true << true << "1"
-                                                           << "" << 0 << "" << true;
-    QTest::newRow("the paste at the next tick, the focus seen") << "2Pcc" << true << true << "1v"
-                                                                << "A" << 0 << "" << true;
-    QTest::newRow("the send and the pointer back as soon as it was read")
-        << "2Pccr" << true << true << "1v2b"
-        << "A" << 1 << "" << false;
-    QTest::newRow("ticks after the send change nothing") << "2Pccrccccr" << true << true << "1v2b"
-                                                         << "A" << 1 << "" << false;
-    QTest::newRow("read at a tick's moment: sent on the read, not the tick")
-        << "2Pcccccrc" << true << true << "1v2b"
-        << "A" << 1 << "" << false;
-    QTest::newRow("read 1.5 s after the paste")
-        << "2Pcc" + ticks(150) + "r" << true << true << "1v2b"
-        << "A" << 1 << "" << false;
+    row("the first click waits for the first tick", "2P", "", "", 0, none, true);
+    row("the paste not in the click's own tick", "2Pc", "1", "", 0, none, true);
+    row("the paste at the next tick, the focus seen", "2Pcc", "1v", "A", 0, none, true);
+    row("the send as soon as it was read", "2Pccr", "1v2", "A", 1, none, true);
+    row("read between ticks: sent on the read", "2Pcccccr", "1v2", "A", 1, none, true);
+    row("the pointer on the send button to the end of the settle time",
+        "2Pccr" + ticks(settleTicks - 1), "1v2", "A", 1, none, true);
+    row("the pointer back after the settle time", "2Pccr" + settle, "1v2b", "A", 1, none, false);
+    row("ticks and reads after the send change nothing", "2Pccr" + settle + "ccccr", "1v2b", "A", 1,
+        none, false);
+    row("read 1.5 s after the paste", "2Pcc" + ticks(150) + "r" + settle, "1v2b", "A", 1, none,
+        false);
     // The keyboard: the focus change seen, or a short wait.
-    QTest::newRow("no focus: no paste before the short wait")
-        << "2Pc" + ticks(focusTicks - 1) << false << true << "1"
-        << "" << 0 << "" << true;
-    QTest::newRow("no focus: the paste after the short wait")
-        << "2Pc" + ticks(focusTicks) + "r" << false << true << "1v2b"
-        << "A" << 1 << "" << false;
-    QTest::newRow("the focus comes after three ticks: the paste at the next")
-        << "2Pcccfc" << false << true << "1v"
-        << "A" << 0 << "" << true;
-    QTest::newRow("the focus came between ticks: the paste waits for a tick")
-        << "2Pcccf" << false << true << "1"
-        << "" << 0 << "" << true;
-    QTest::newRow("no window known: the short wait")
-        << "2Pm" + ticks(focusTicks) + "c" + "mr" << true << false << "1v2b"
-        << "A" << 1 << "" << false;
+    row("no focus: no paste before the short wait", "2Pc" + ticks(focusTicks - 1), "1", "", 0, none,
+        true, false);
+    row("no focus: the paste after the short wait", "2Pc" + ticks(focusTicks) + "r" + settle,
+        "1v2b", "A", 1, none, false, false);
+    row("the focus comes after three ticks: the paste at the next", "2Pcccfc", "1v", "A", 0, none,
+        true, false);
+    row("the focus came between ticks: the paste waits for a tick", "2Pcccf", "1", "", 0, none,
+        true, false);
+    row("no window known: the short wait", "2Pm" + ticks(focusTicks) + "cmr" + settle, "1v2b", "A",
+        1, none, false, true, false);
     // Confirmations that are none.
-    QTest::newRow("read only before the paste")
-        << "2Pcrc" + ticks(readTicks) << true << true << "1vb"
-        << "A" << 0 << "did not take the phrase" << false;
-    QTest::newRow("never read: the wait goes on to the limit")
-        << "2Pcc" + ticks(readTicks - 1) << true << true << "1v"
-        << "A" << 0 << "" << true;
-    QTest::newRow("never read") << "2Pcc" + ticks(readTicks) << true << true << "1vb"
-                                << "A" << 0 << "did not take the phrase" << false;
-    QTest::newRow("read after the limit")
-        << "2Pcc" + ticks(readTicks) + "r" << true << true << "1vb"
-        << "A" << 0 << "did not take the phrase" << false;
-    QTest::newRow("read by another program")
-        << "2Pccoc" + ticks(readTicks) + "r" << true << true << "1vb"
-        << "A" << 0 << OtherTitle << false;
+    row("read only before the paste", "2Pcrc" + ticks(readTicks), "1vb", "A", 0, notTaken, false);
+    row("never read: the wait goes on to the limit", "2Pcc" + ticks(readTicks - 1), "1v", "A", 0,
+        none, true);
+    row("never read", "2Pcc" + ticks(readTicks), "1vb", "A", 0, notTaken, false);
+    row("read after the limit", "2Pcc" + ticks(readTicks) + "r", "1vb", "A", 0, notTaken, false);
+    row("read by another program", "2Pccoc" + ticks(readTicks) + "r", "1vb", "A", 0, OtherTitle,
+        false);
     // The test send.
-    QTest::newRow("test send read") << "2Tttr" << true << true << "1v2b"
-                                    << "H" << 0 << "" << false;
-    QTest::newRow("test send never read") << "2Ttt" + ticks(readTicks, 't') << true << true << "1vb"
-                                          << "H" << 0 << "test send was stopped" << false;
+    row("test send read", "2Tttr" + ticks(settleTicks, 't'), "1v2b", "H", 0, none, false);
+    row("test send never read", "2Ttt" + ticks(readTicks, 't'), "1vb", "H", 0,
+        QStringLiteral("test send was stopped"), false);
     // A second press while a fast run goes on.
-    QTest::newRow("a phrase pressed meanwhile goes once the first was sent")
-        << "2PccQrecccr" << true << true << "1v2b1v2b"
-        << "AB" << 2 << "" << false;
-    QTest::newRow("a phrase pressed meanwhile waits while the first is unread")
-        << "2PccQ" + ticks(readTicks - 1) << true << true << "1v"
-        << "A" << 0 << "" << true;
-    QTest::newRow("a phrase pressed meanwhile goes after the first was not taken")
-        << "2PccQ" + ticks(readTicks) + "ecccr" << true << true << "1vb1v2b"
-        << "AB" << 1 << "did not take the phrase" << false;
-    QTest::newRow("the test send pressed again is not begun again")
-        << "2TttTtttrt" << true << true << "1v2b"
-        << "H" << 0 << "" << false;
-    QTest::newRow("the test send takes over; the phrase waiting is dropped")
-        << "2PccQTettre" + ticks(20) << true << true << "1vb1v2b"
-        << "AH" << 0 << "" << false;
+    row("a phrase pressed meanwhile waits while the first is unread",
+        "2PccQ" + ticks(readTicks - 1) + "e", "1v", "A", 0, none, true);
+    row("a phrase pressed meanwhile waits while the pointer is away",
+        "2PccrQ" + ticks(settleTicks - 1) + "e", "1v2", "A", 1, none, true);
+    row("a phrase pressed meanwhile goes once the first was sent",
+        "2PccQr" + settle + "ecccr" + settle, "1v2b1v2b", "AB", 2, none, false);
+    row("a phrase pressed meanwhile goes after the first was not taken",
+        "2PccQ" + ticks(readTicks) + "ecccr" + settle, "1vb1v2b", "AB", 1, notTaken, false);
+    row("the test send pressed again is not begun again", "2TttTtttr" + ticks(settleTicks, 't'),
+        "1v2b", "H", 0, none, false);
+    row("the test send takes over; the phrase waiting is dropped",
+        "2PccQTettr" + ticks(settleTicks, 't') + "e" + ticks(20), "1vb1v2b", "AH", 0, none, false);
 }
 
 void TestSend::fastPace() {
@@ -677,7 +667,7 @@ void TestSend::paceSetting_data() {
     QTest::addColumn<QByteArray>("settings");
     QTest::addColumn<bool>("fast");
     // After the read: sent at once at the fast pace, at the next 500 ms step
-    // otherwise (checked or blind alike).
+    // otherwise (checked or blind alike); the pointer back at the next steps.
     QTest::newRow("none") << QByteArray() << true;
     QTest::newRow("fast") << QByteArray("sendPace=fast\n") << true;
     QTest::newRow("the classic steps") << QByteArray("sendPace=spec\n") << false;
@@ -695,8 +685,8 @@ void TestSend::paceSetting() {
     r.checkReads();
     r.h.desk.setFocusedWindow(ChatWindow);
     r.play(QStringLiteral("2Pccr"));
-    QCOMPARE(r.record(), fast ? QStringLiteral("1v2b") : QStringLiteral("1v"));
-    r.play(QStringLiteral("cc"));
+    QCOMPARE(r.record(), fast ? QStringLiteral("1v2") : QStringLiteral("1v"));
+    r.play(QString(SendSequence::SendSettleMs / SendSequence::FastTickMs, QLatin1Char('c')));
     QCOMPARE(r.record(), QStringLiteral("1v2b"));
     QVERIFY(!r.seq().busy());
 }
