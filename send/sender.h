@@ -4,6 +4,7 @@
 #include "send/sequence.h"
 #include "store/store.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -33,13 +34,25 @@ public:
     Sender(const Sender&) = delete;
     Sender& operator=(const Sender&) = delete;
 
-    // Reads checkedPaste from the settings file (on unless a plain false).
+    // How an automatic send with a checked paste goes on from step to step:
+    // each step as soon as the one it needs is done, or the classic 500 ms
+    // steps whatever happened (sendPace in the settings file).
+    enum class Pace { Fast, Classic };
+
+    // Reads checkedPaste (on unless a plain false) and sendPace (fast unless
+    // it names the classic 500 ms steps) from the settings file.
     void loadSettings();
     bool checkedPaste() const { return checkedPaste_; }
     void setCheckedPaste(bool on) { checkedPaste_ = on; }
+    Pace pace() const { return pace_; }
+    void setPace(Pace p) { pace_ = p; }
     // Whether the sends starting now are checked: asked for, and the desktop
     // tells who reads the clipboard.
     bool checking();
+    // Whether the click runs starting now go at the fast pace: they are
+    // checked, and the pace is fast. A send that is not checked keeps the
+    // classic 500 ms steps whatever the pace says.
+    bool fast();
 
     // The send mode "Mouse.dat" holds; nothing for a damaged value, with
     // which a phrase is only put on the clipboard.
@@ -61,6 +74,10 @@ public:
         std::function<bool()> mayClick;
         SendSequence::ClickRun clicks;
     };
+    // An automatic send pressed while another runs at the fast pace waits
+    // for it to end (within moments): were it to take over, the chat program
+    // could still read the first paste and take this text twice. It is
+    // dropped when a send of another kind has taken over by then.
     void send(const Phrase& phrase, Route route);
     // The find window's send in send mode 1: no click to wait for, a paste
     // into `window` once the focus is back there, polled on `tick`.
@@ -73,12 +90,19 @@ Q_SIGNALS:
 
 private:
     void put(const Phrase& phrase);
+    void sendWaiting();
 
     Desktop& desk_;
     SendSequence& sequence_;
     const store::Store& store_;
     const QString& settingsFile_;
     bool checkedPaste_ = true;
+    Pace pace_ = Pace::Fast;
+    struct Waiting {
+        Phrase phrase;
+        Route route;
+    };
+    QList<Waiting> waiting_;
 };
 
 } // namespace rd

@@ -10,7 +10,6 @@ namespace rd {
 
 namespace {
 constexpr std::int32_t TicksBeforeLooking = 5;
-constexpr std::int32_t ClickSteps = 4;
 constexpr int FocusWaitTicks = 100; // 2 s at 20 ms
 } // namespace
 
@@ -33,8 +32,14 @@ int SendTick::interval() const {
     return ms > 0 ? ms : 1;
 }
 
+void SendTick::setInterval(int ms) const {
+    if (form_) form_->SetInterval(ms);
+    if (plain_) plain_->setInterval(ms);
+}
+
 SendSequence::SendSequence(Desktop& desk, follow::Follower& follower, follow::Notify tell)
-    : desk_(desk), follow_(follower), tell_(std::move(tell)), check_(desk) {}
+    : desk_(desk), follow_(follower), tell_(std::move(tell)), pointTarget_(desk, follower),
+      check_(desk) {}
 
 SendSequence::State SendSequence::state() const {
     // Its timer stopped from outside (its window unloaded, or a test
@@ -107,94 +112,146 @@ void SendSequence::pasteTick() {
 }
 
 void SendSequence::startClicks(ClickRun run) {
+    const bool again = state() == State::Clicking && run_.kind == run.kind && tick_ == run.tick;
+    if (again && run_.fast) return;
+    // A timer a run sped up and then stopped from outside ticks at its own
+    // interval again.
+    slowDown();
     // A chat window covered by another is brought up now, so that it is in
     // front by the first click.
     follow_.prepare();
-    const bool again = state() == State::Clicking && run_.kind == run.kind && tick_ == run.tick;
     if (!again) leave();
     run_ = std::move(run);
+    // Only the read of the paste can tell when the send button may follow.
+    if (!run_.checked) run_.fast = false;
     SendStep = 1;
+    stepTicks_ = 0;
     checkTicks_ = 0;
     runTarget_ = 0;
     enter(State::Clicking, run_.tick);
 }
 
+bool SendSequence::fastRun(Clicks kind) const {
+    return state() == State::Clicking && run_.kind == kind && run_.fast;
+}
+
 void SendSequence::clickTick(Clicks kind) {
     if (state() != State::Clicking || run_.kind != kind) return;
+    ++stepTicks_;
+    takeSteps();
+}
+
+void SendSequence::takeSteps() {
+    // The classic 500 ms steps take one step a tick; the fast pace goes on
+    // for as long as the next step may follow.
+    for (;;) {
+        if (takeStep(ClickSteps.at(SendStep - 1)) != Taken::Done) return;
+        ++SendStep;
+        stepTicks_ = 0;
+        if (SendStep > static_cast<std::int32_t>(ClickSteps.size())) {
+            finishClicks();
+            return;
+        }
+        if (!run_.fast) return;
+    }
+}
+
+bool SendSequence::readyToPaste() {
+    // Not in the handler of the click itself: the chat program handles the
+    // click first. Then the paste goes as soon as the chat window has the
+    // keyboard (the window manager gives it at the click), or after a short
+    // wait when that is not seen.
+    if (stepTicks_ < 1) return false;
+    return desk_.focusIn(runTarget_) || stepTicks_ * FastTickMs >= FocusWaitMs;
+}
+
+SendSequence::Taken SendSequence::takeStep(ClickStep step) {
     Desktop& desk = desk_;
+    Target& t = target();
     const bool test = run_.kind == Clicks::Test;
-    // The points of this run: where the chat window stands now, found at the
-    // first step and kept to the end.
-    const QPoint& p1 = points_.p1;
-    const QPoint& p2 = points_.p2;
-    switch (SendStep) {
-    case 1:
-        if (!follow_.start(&points_)) {
+    switch (step) {
+    case ClickStep::FocusInput:
+        // Where the chat window stands now, found here and kept to the end.
+        if (!t.locate()) {
             // Nothing is clicked; the text stays on the clipboard.
             tick_.set(false);
             state_ = State::Idle;
-            return;
+            if (clicksEnded) clicksEnded();
+            return Taken::Stopped;
         }
-        if (!clickAllowed(1, p1)) return;
-        // The chat window followed, else whatever window the click reaches,
-        // is the one that must read the phrase.
-        if (run_.checked) runTarget_ = points_.window ? points_.window : windowAt(p1);
+        if (!clickAllowed(1, t.inputAt())) return Taken::Stopped;
+        // That window is the one that must take the keyboard and read the
+        // phrase.
+        runTarget_ = t.window();
         saveCursor();
-        desk.setCursorPos(p1.x(), p1.y());
-        desk.sync();
-        desk.leftClick();
+        t.focusInput();
         if (test) {
             // The arrow points at the click just made.
-            run_.moveMark(p1);
+            run_.moveMark(t.inputAt());
             run_.showMark();
             desk.sync();
         }
-        break;
-    case 2:
-        desk.setCursorPos(p1.x(), p1.y());
+        if (run_.fast) speedUp();
+        return Taken::Done;
+    case ClickStep::Paste:
+        if (run_.fast && !readyToPaste()) return Taken::Waiting;
+        t.beforePaste();
         if (!run_.text.isEmpty()) {
             desk.clipboardClear();
             desk.clipboardSetText(run_.text);
             check_.newText();
         } else {
             // The badge flashes where the phrase goes.
-            run_.moveMark(p1);
+            run_.moveMark(t.inputAt());
             run_.showMark();
         }
         desk.sendCtrlV();
         if (run_.checked) check_.pasted(runTarget_);
-        break;
-    case 3:
+        return Taken::Done;
+    case ClickStep::PressSend:
         // Unread, the send would click on an empty or half-typed input box:
-        // the read is waited for, tick by tick, up to the limit.
+        // the read is waited for, up to the limit.
         if (run_.checked && !check_.confirmed()) {
-            if (checkTicks_ * run_.tick.interval() < ReadLimitMs) {
+            if (run_.fast) {
+                if (stepTicks_ * FastTickMs < FastReadWaitMs) return Taken::Waiting;
+            } else if (checkTicks_ * run_.tick.interval() < ReadLimitMs) {
                 ++checkTicks_;
-                return;
+                return Taken::Waiting;
             }
             stopUnread();
-            return;
+            return Taken::Stopped;
         }
-        if (!clickAllowed(2, p2)) return;
-        desk.setCursorPos(p2.x(), p2.y());
+        if (!clickAllowed(2, t.sendAt())) return Taken::Stopped;
         // The marker is on the point before the click, the badge shows once
         // the phrase is sent. Neither ever takes a click, but the move must
         // reach the display before the click does.
-        run_.moveMark(p2);
+        run_.moveMark(t.sendAt());
         if (test) run_.showMark();
-        desk.sync();
-        desk.leftClick();
+        t.pressSend();
         if (!test) run_.showMark();
         if (run_.sent) run_.sent();
-        break;
-    default:
-        break;
+        return Taken::Done;
+    case ClickStep::PointerBack:
+        // The end of the run puts it back.
+        if (run_.fast && stepTicks_ * FastTickMs < SendSettleMs) return Taken::Waiting;
+        return Taken::Done;
     }
-    ++SendStep;
-    if (SendStep > ClickSteps) finishClicks();
+    return Taken::Stopped;
+}
+
+void SendSequence::speedUp() {
+    if (!slowInterval_) slowInterval_ = tick_.interval();
+    tick_.setInterval(FastTickMs);
+}
+
+void SendSequence::slowDown() {
+    if (!slowInterval_) return;
+    tick_.setInterval(slowInterval_);
+    slowInterval_ = 0;
 }
 
 void SendSequence::finishClicks() {
+    slowDown();
     tick_.set(false);
     state_ = State::Idle;
     // The pointer was saved at the first click: it goes back where the agent
@@ -203,6 +260,7 @@ void SendSequence::finishClicks() {
     if (clicked) desk_.setCursorPos(SavedCursorX, SavedCursorY);
     if (run_.hideMark) run_.hideMark();
     if (clicked && run_.done) run_.done();
+    if (clicksEnded) clicksEnded();
 }
 
 bool SendSequence::clickAllowed(int point, QPoint at) {
@@ -289,8 +347,14 @@ QString SendSequence::programName(quint64 window) {
 
 void SendSequence::clipboardRead(quint64 window) {
     check_.read(window);
+    if (!check_.confirmed()) return;
     // Read as it should be: nothing is left to tell.
-    if (state() == State::CheckingPaste && check_.confirmed()) leave();
+    if (state() == State::CheckingPaste) leave();
+    // At the fast pace the send button is pressed as soon as the phrase was
+    // read, and the pointer goes back at once.
+    else if (state() == State::Clicking && run_.fast &&
+             ClickSteps.at(SendStep - 1) == ClickStep::PressSend)
+        takeSteps();
 }
 
 void SendSequence::startChecking(quint64 target) {

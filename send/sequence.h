@@ -4,12 +4,14 @@
 #include "forms/forms.h"
 #include "platform/desktop.h"
 #include "send/pastecheck.h"
+#include "send/target.h"
 
 #include <QPoint>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 
@@ -27,6 +29,7 @@ public:
     bool running() const;
     // Milliseconds between ticks (at least 1).
     int interval() const;
+    void setInterval(int ms) const;
     bool operator==(const SendTick& o) const { return form_ == o.form_ && plain_ == o.plain_; }
 
 private:
@@ -74,11 +77,39 @@ public:
         bool checked = false;
         // Right after the send button was clicked.
         std::function<void()> sent;
+        // The fast pace (only for a checked paste): each step follows the
+        // one it needs as soon as that is done, instead of one step a tick.
+        bool fast = false;
     };
+
+    // The steps of a click run, taken one at a time in this order. SendStep
+    // counts them from 1.
+    enum class ClickStep {
+        FocusInput,  // locate the target, the pointer saved, the input box clicked
+        Paste,       // Ctrl+V
+        PressSend,   // the send button clicked (a checked paste once it was read)
+        PointerBack, // the pointer back where the agent left it
+    };
+    static constexpr std::array<ClickStep, 4> ClickSteps = {
+        ClickStep::FocusInput, ClickStep::Paste, ClickStep::PressSend, ClickStep::PointerBack};
 
     // How long a checked paste may take to be read after the Ctrl+V is
     // due (a slow workbench takes about a second).
     static constexpr int ReadLimitMs = 1500;
+    // The fast pace. After the first click its run's timer ticks every
+    // FastTickMs; the Ctrl+V waits for the chat window to have the keyboard
+    // for at most FocusWaitMs (one tick at least, so the click is handled
+    // first); the read is awaited as long as at the classic 500 ms steps,
+    // where the send button's step comes 500 ms after the Ctrl+V; the send
+    // button is clicked at the read.
+    static constexpr int FastTickMs = 10;
+    static constexpr int FocusWaitMs = 100;
+    static constexpr int FastReadWaitMs = 500 + ReadLimitMs;
+    // The pointer stays on the send button this long after its click: a
+    // chat program still busy with the paste handles the click only
+    // afterwards, and may take a pointer already gone for a click beside
+    // the button (a Qt program does).
+    static constexpr int SendSettleMs = 100;
 
     // Clicks and pastes on desk, at the points follower gives; tell says
     // why a run was stopped.
@@ -98,10 +129,17 @@ public:
     void pasteTick();
 
     // Starts the four steps at the next tick of run.tick; the same kind
-    // running already starts over from its first step.
+    // running already starts over from its first step, unless it runs at the
+    // fast pace: that one ends in moments and is left to end (begun again,
+    // the chat program could take its text twice).
     void startClicks(ClickRun run);
-    // One step of the run of that kind (nothing when another runs).
+    // A tick of the run of that kind: its next step (nothing when another
+    // runs), and at the fast pace the steps after it that may follow.
     void clickTick(Clicks kind);
+    // A run of that kind goes on at the fast pace.
+    bool fastRun(Clicks kind) const;
+    // Runs each time a click run has ended, whichever way.
+    std::function<void()> clicksEnded;
 
     // Pastes once the focus is in `window`, polled on `tick`, for at most 2 s.
     void pasteOnFocus(quint64 window, const SendTick& tick);
@@ -142,6 +180,15 @@ private:
     // the send again, for ever.
     bool clickAllowed(int point, QPoint at);
     void finishClicks();
+    // The steps of the click run that may be taken now.
+    void takeSteps();
+    enum class Taken { Done, Waiting, Stopped };
+    Taken takeStep(ClickStep step);
+    bool readyToPaste();
+    // The run's timer at the fast pace, and back at its own interval.
+    void speedUp();
+    void slowDown();
+    Target& target() { return pointTarget_; }
     // The window a click at p reaches (0: none known).
     quint64 windowAt(QPoint p);
     // A program's name for the agent: the title of one of its windows.
@@ -160,7 +207,11 @@ private:
     SendTick tick_;      // drives the running phase
     SendTick pasteTick_; // follows a wait for a click
     ClickRun run_;
-    follow::Targets points_; // the points of this run, found at its first step
+    // What a click run acts on: the recorded points, following the chat
+    // window. Located at each run's first step.
+    PointTarget pointTarget_;
+    int stepTicks_ = 0;    // ticks since the last step of a click run
+    int slowInterval_ = 0; // the run's timer's own interval while it ticks fast
     quint64 focusTarget_ = 0;
     int focusTicks_ = 0;
     PasteCheck check_;

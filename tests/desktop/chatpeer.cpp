@@ -5,22 +5,32 @@
 //   TEXT:<text>                                       the input changed
 //   SENT:<text>                                       the button was clicked
 // With --times it also reports when each of these arrived, in wall-clock
-// milliseconds, for the send timeline benchmark:
-//   AT press|text|sent <ms since the epoch>
+// milliseconds, for the send timeline benchmark (press: a mouse press on the
+// input box; key: a Ctrl+V there):
+//   AT press|key|text|sent <ms since the epoch>
+// With --watch-pointer it also reports, with the same clock, when the pointer
+// comes back to where it was before the last press on the input box (it is
+// looked at every millisecond):
+//   AT home <ms since the epoch>
 // With --rects it reports, whenever the window has been moved or resized, the
 // rectangles of the input box and the button (screen pixels: x y width height):
 //   RECTS <input x y w h> <button x y w h>
 // With --read-only the input box takes no paste (it never asks for the
-// clipboard), as a chat window whose input is not ready.
+// clipboard), as a chat window whose input is not ready. With --read-delay MS
+// it asks for the clipboard only MS milliseconds after the Ctrl+V, as a slow
+// workbench does.
 // With --out FILE the lines go to that file instead: a Windows program under
 // Wine has no standard output that reaches a pipe.
 #include <QApplication>
 #include <QBoxLayout>
 #include <QCommandLineParser>
+#include <QCursor>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
@@ -91,14 +101,67 @@ private:
     QTimer settle_;
 };
 
-// Notes every mouse press on the input box.
-class PressStamp final : public QObject {
+// Where the pointer was before a press on the input box, and when it is back
+// there.
+class PointerWatch final : public QObject {
 public:
-    using QObject::QObject;
+    explicit PointerWatch(QObject* parent) : QObject(parent) {
+        connect(&look_, &QTimer::timeout, this, [this] {
+            const QPoint at = QCursor::pos();
+            if (waiting_ && at == home_) {
+                waiting_ = false;
+                stamp("home");
+            }
+            if (at != last_) before_ = last_;
+            last_ = at;
+        });
+        look_.setTimerType(Qt::PreciseTimer);
+        look_.start(1);
+    }
+    // A press on the input box at `at` (global pixels).
+    void pressed(QPoint at) {
+        if (waiting_) return;
+        // The pointer may have been seen at the press already.
+        home_ = last_ == at ? before_ : last_;
+        waiting_ = true;
+    }
+
+private:
+    QPoint last_, before_, home_;
+    bool waiting_ = false;
+    QTimer look_;
+};
+
+// Notes every mouse press and Ctrl+V on the input box, and holds a Ctrl+V
+// back for a while when told to.
+class InputWatch final : public QObject {
+public:
+    InputWatch(QLineEdit* input, bool stamped, int readDelayMs, PointerWatch* pointer)
+        : QObject(input), input_(input), stamped_(stamped), delay_(readDelayMs), pointer_(pointer) {
+        input->installEventFilter(this);
+    }
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::MouseButtonPress) stamp("press");
+        if (event->type() == QEvent::MouseButtonPress) {
+            if (stamped_) stamp("press");
+            if (pointer_)
+                pointer_->pressed(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+        }
+        if (event->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste)) {
+            if (stamped_) stamp("key");
+            if (delay_ > 0) {
+                QTimer::singleShot(delay_, input_, &QLineEdit::paste);
+                return true;
+            }
+        }
         return QObject::eventFilter(watched, event);
     }
+
+private:
+    QLineEdit* input_;
+    bool stamped_;
+    int delay_;
+    PointerWatch* pointer_;
 };
 
 } // namespace
@@ -125,6 +188,15 @@ int main(int argc, char** argv) {
     const QCommandLineOption readOnly(QStringLiteral("read-only"),
                                       QStringLiteral("The input box takes no paste."));
     options.addOption(readOnly);
+    const QCommandLineOption readDelay(QStringLiteral("read-delay"),
+                                       QStringLiteral("Ask for the clipboard this long after the "
+                                                      "Ctrl+V."),
+                                       QStringLiteral("ms"), QStringLiteral("0"));
+    options.addOption(readDelay);
+    const QCommandLineOption watchPointer(
+        QStringLiteral("watch-pointer"),
+        QStringLiteral("Report the pointer back where it was before a press on the input."));
+    options.addOption(watchPointer);
     options.process(app);
     if (options.isSet(out)) {
         const QByteArray name = QFile::encodeName(options.value(out));
@@ -156,7 +228,8 @@ int main(int argc, char** argv) {
     layout->addWidget(send);
 
     const bool stamped = options.isSet(times);
-    if (stamped) input->installEventFilter(new PressStamp(input));
+    new InputWatch(input, stamped, options.value(readDelay).toInt(),
+                   options.isSet(watchPointer) ? new PointerWatch(&window) : nullptr);
     QObject::connect(input, &QLineEdit::textChanged, [stamped](const QString& text) {
         if (stamped) stamp("text");
         say(QStringLiteral("TEXT:") + text);

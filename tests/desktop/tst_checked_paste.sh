@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# The checked paste on a real X server. Automatic talk into the chat stand-in,
-# whose input box reads the clipboard at Ctrl+V: the send button is pressed
-# and the phrase counted. The same window with an input box that takes no
-# paste, while a clipboard manager (xclip in a loop) reads every clipboard:
-# the send button is not pressed, the agent gets a message, the pointer goes
-# back and the phrase stays on the clipboard.
+# The checked paste on a real X server, at the fast pace (the default).
+# Automatic talk into the chat stand-in, whose input box reads the clipboard at
+# Ctrl+V: the send button is pressed once and the phrase counted, and the
+# pointer is back well before the classic 500 ms steps would have it back. A
+# stand-in that reads the clipboard only a second after the Ctrl+V still gets
+# its send, once, with the phrase in its input box. The same window with an
+# input box that takes no paste, while a clipboard manager (xclip in a loop)
+# reads every clipboard: the send button is not pressed, the agent gets a
+# message, the pointer goes back and the phrase stays on the clipboard.
 . "$(dirname "$0")/lib.sh"
 rd_ensure_display
 command -v xclip >/dev/null || rd_fail "xclip is missing (scripts/setup.sh installs it)"
@@ -14,9 +17,12 @@ export XDG_CONFIG_HOME="$RD_TMP/config"
 data="$XDG_DATA_HOME/Replydeck"
 
 pointer() { xdotool getmouselocation | sed -E 's/x:([0-9]+) y:([0-9]+).*/\1 \2/'; }
+# First "AT what" time after line AFTER of the chat program's output.
+at() { tail -n +"$(($2 + 1))" "$CHATPEER_OUT" | awk -v w="$1" '$1 == "AT" && $2 == w {print $3; exit}'; }
+sends_after() { tail -n +"$(($1 + 1))" "$CHATPEER_OUT" | grep -c '^SENT:' || true; }
 
 # ------------------------------------------------- a chat window that reads it
-rd_start_chatpeer 100,300
+rd_start_chatpeer 100,300 --times --watch-pointer
 rd_write_mouse "$data" "$CHAT_INPUT_X" "$CHAT_INPUT_Y" "$CHAT_SEND_X" "$CHAT_SEND_Y" 2
 rd_start_panel confirmed
 before=$(rd_lines "$CHATPEER_OUT")
@@ -25,11 +31,34 @@ rd_wait_clipboard "row 3 pressed"
 phrase=$CLIPBOARD
 rd_expect_exact "SENT:$phrase" "confirmed send pressed the send button" 6 "$before"
 rd_expect_pointer "$ROW_X" "$ROW_Y" "pointer after the confirmed send"
-sent=$(tail -n +"$((before + 1))" "$CHATPEER_OUT" | grep -c '^SENT:' || true)
-rd_assert_eq 1 "$sent" "send button presses of the confirmed send"
+sleep 0.5
+rd_assert_eq 1 "$(sends_after "$before")" "send button presses of the confirmed send"
+# From the click into the input box to the pointer back at the row: the
+# classic steps take 1.5 s, the fast pace some tens of milliseconds (the bound
+# leaves room for a busy machine; bench_send measures it).
+pressed=$(at press "$before") home=$(at home "$before")
+[ -n "$pressed" ] && [ -n "$home" ] || rd_fail "no click or no pointer return seen: $(tail -n +"$((before + 1))" "$CHATPEER_OUT")"
+((home - pressed < 1000)) || rd_fail "the fast pace held the pointer $((home - pressed)) ms"
+echo "fast pace: pointer back $((home - pressed)) ms after the first click" >&2
 # The count is stored a second after the send.
 for _ in $(seq 60); do grep -qF -- "$phrase" "$data/Counts.txt" 2>/dev/null && break; sleep 0.1; done
 grep -qF -- "$phrase" "$data/Counts.txt" 2>/dev/null || rd_fail "the confirmed send was not counted"
+rd_stop_panel
+kill "$CHATPEER_PID" 2>/dev/null || true
+
+# ------------------------------- a chat window that reads a second after Ctrl+V
+rd_start_chatpeer 100,300 --read-delay 1000
+rd_write_mouse "$data" "$CHAT_INPUT_X" "$CHAT_INPUT_Y" "$CHAT_SEND_X" "$CHAT_SEND_Y" 2
+rd_start_panel slow
+before=$(rd_lines "$CHATPEER_OUT")
+rd_press_row 4
+rd_wait_clipboard "row 4 pressed"
+phrase=$CLIPBOARD
+# Pressed before the read, the send button would send an empty input box.
+rd_expect_exact "SENT:$phrase" "a read a second late still got its send" 8 "$before"
+rd_expect_pointer "$ROW_X" "$ROW_Y" "pointer after the late read's send"
+sleep 0.5
+rd_assert_eq 1 "$(sends_after "$before")" "send button presses of the late read's send"
 rd_stop_panel
 kill "$CHATPEER_PID" 2>/dev/null || true
 

@@ -1,6 +1,7 @@
 // The send sequence: one run at a time across the panel's sends, the test
 // send and the find window's paste; what takes over from what, the
-// own-window guard, and the end of a waiting paste. Timers are ticked by hand.
+// own-window guard, the end of a waiting paste, the checked paste at the
+// classic 500 ms steps and at the fast pace. Timers are ticked by hand.
 #include "autotalk/tsz.h"
 #include "autotalk/tuo3.h"
 #include "find/finder.h"
@@ -77,6 +78,9 @@ struct SendDesk {
     //   w, p, c, t  a tick of TimIF, Tim1, Tim2, TimCs
     //   r, o, m  the clipboard read by the chat program, by another
     //            program, by a clipboard manager
+    //   f     the chat window takes the keyboard (the window manager's
+    //         answer to a click)
+    //   e     the event loop runs once (what was deferred to it)
     void play(const QString& script) {
         for (QChar ch : script) {
             switch (ch.toLatin1()) {
@@ -122,6 +126,12 @@ struct SendDesk {
             case 'm':
                 h.desk.readClipboard(ManagerReader);
                 break;
+            case 'f':
+                h.desk.setFocusedWindow(ChatWindow);
+                break;
+            case 'e':
+                QCoreApplication::processEvents();
+                break;
             default:
                 QFAIL("unknown script letter");
             }
@@ -152,6 +162,32 @@ struct SendDesk {
         list.windows = {chat, other};
         h.desk.setWindows(list);
     }
+    // The settings file holds these lines, read as at start-up.
+    void settings(const QByteArray& lines) {
+        QFile conf(h.prog->settingsFile);
+        QVERIFY(conf.open(QIODevice::WriteOnly));
+        conf.write("[General]\n" + lines);
+        conf.close();
+        h.prog->sender.loadSettings();
+    }
+    // What reached the chat program, a letter each: 1 and 2 a click at the
+    // input box and at the send button, v a Ctrl+V, b the pointer back
+    // where the agent left it; ? any other click.
+    QString record() const {
+        QString out;
+        for (const FakeDesktop::Call& c : h.desk.calls()) {
+            if (c.what == QLatin1String("leftClick")) {
+                const QPoint at = c.args.value(0).toPoint();
+                out += QLatin1Char(at == Point1 ? '1' : at == Point2 ? '2' : '?');
+            } else if (c.what == QLatin1String("sendCtrlV")) {
+                out += QLatin1Char('v');
+            } else if (c.what == QLatin1String("setCursorPos") &&
+                       c.args.value(0).toPoint() == AgentCursor) {
+                out += QLatin1Char('b');
+            }
+        }
+        return out;
+    }
     bool anyTimerRunning() {
         TszForm* t = tsz();
         return bl->TimIF->Enabled() || bl->Tim1->Enabled() || bl->Tim2->Enabled() ||
@@ -178,6 +214,10 @@ private Q_SLOTS:
     void checkedPasteOfSendModeOne();
     void checkedFindPaste();
     void uncheckedWhenTurnedOff();
+    void fastPace_data();
+    void fastPace();
+    void paceSetting_data();
+    void paceSetting();
 };
 
 void TestSend::oneRunAtATime_data() {
@@ -366,8 +406,9 @@ void TestSend::checkedAutomaticSend_data() {
     QTest::addColumn<bool>("windowsKnown");
     QTest::addColumn<bool>("sent");      // the send button clicked (and the phrase counted)
     QTest::addColumn<QString>("notice"); // a part of what the agent is told; empty: nothing
-    // Each tick of Tim2 is 500 ms; the fourth tick is step 3, due 1 s after
-    // the paste; the read may come up to 1.5 s after that.
+    // The classic 500 ms steps: each tick of Tim2 is 500 ms; the fourth tick
+    // is step 3, due 1 s after the paste; the read may come up to 1.5 s
+    // after that.
     QTest::newRow("read before step 3") << "2Pccrcc" << true << true << "";
     QTest::newRow("read just after step 3 was due") << "2Pcccrcc" << true << true << "";
     QTest::newRow("read 1 s after step 3 was due") << "2Pcccccrcc" << true << true << "";
@@ -398,6 +439,7 @@ void TestSend::checkedAutomaticSend() {
     QFETCH(bool, sent);
     QFETCH(QString, notice);
     SendDesk r;
+    r.settings("sendPace=spec\n");
     r.checkReads(windowsKnown);
     QSignalSpy counted(&r.h.prog->sender, &Sender::phraseSent);
     r.play(script);
@@ -498,6 +540,155 @@ void TestSend::uncheckedWhenTurnedOff() {
     QCOMPARE(r.h.desk.clicks(), (QList<QPoint>{Point1, Point2}));
     QCOMPARE(counted.size(), 1);
     QVERIFY(r.h.notices.isEmpty());
+}
+
+namespace {
+QString ticks(int n, char tick = 'c') {
+    return QString(n, QLatin1Char(tick));
+}
+} // namespace
+
+void TestSend::fastPace_data() {
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<bool>("focused"); // the chat window has the keyboard all along
+    QTest::addColumn<bool>("windowsKnown");
+    QTest::addColumn<QString>("record"); // SendDesk::record()
+    QTest::addColumn<QString>("pastes"); // A, B: the rows' phrases; H: the test's text
+    QTest::addColumn<int>("counted");
+    QTest::addColumn<QString>("notice"); // a part of what the agent is told; empty: nothing
+    QTest::addColumn<bool>("busy");      // still under way at the end of the script
+    const auto row = [](const char* name, const QString& script, const char* record,
+                        const char* pastes, int counted, const QString& notice, bool busy,
+                        bool focused = true, bool windowsKnown = true) {
+        QTest::newRow(name) << script << focused << windowsKnown << QString::fromLatin1(record)
+                            << QString::fromLatin1(pastes) << counted << notice << busy;
+    };
+    const QString none;
+    const QString notTaken = QStringLiteral("did not take the phrase");
+
+    // After the first click Tim2 ticks every 10 ms; the paste waits up to
+    // 100 ms (10 ticks) for the keyboard, the read up to 2 s (200 ticks); after
+    // the send button's click the pointer stays there 100 ms (10 ticks).
+    const int focusTicks = SendSequence::FocusWaitMs / SendSequence::FastTickMs;
+    const int readTicks = SendSequence::FastReadWaitMs / SendSequence::FastTickMs;
+    const int settleTicks = SendSequence::SendSettleMs / SendSequence::FastTickMs;
+    const QString settle = ticks(settleTicks);
+
+    // Each step follows the one it needs, and nothing comes before it.
+    row("the first click waits for the first tick", "2P", "", "", 0, none, true);
+    row("the paste not in the click's own tick", "2Pc", "1", "", 0, none, true);
+    row("the paste at the next tick, the focus seen", "2Pcc", "1v", "A", 0, none, true);
+    row("the send as soon as it was read", "2Pccr", "1v2", "A", 1, none, true);
+    row("read between ticks: sent on the read", "2Pcccccr", "1v2", "A", 1, none, true);
+    row("the pointer on the send button to the end of the settle time",
+        "2Pccr" + ticks(settleTicks - 1), "1v2", "A", 1, none, true);
+    row("the pointer back after the settle time", "2Pccr" + settle, "1v2b", "A", 1, none, false);
+    row("ticks and reads after the send change nothing", "2Pccr" + settle + "ccccr", "1v2b", "A", 1,
+        none, false);
+    row("read 1.5 s after the paste", "2Pcc" + ticks(150) + "r" + settle, "1v2b", "A", 1, none,
+        false);
+    // The keyboard: the focus change seen, or a short wait.
+    row("no focus: no paste before the short wait", "2Pc" + ticks(focusTicks - 1), "1", "", 0, none,
+        true, false);
+    row("no focus: the paste after the short wait", "2Pc" + ticks(focusTicks) + "r" + settle,
+        "1v2b", "A", 1, none, false, false);
+    row("the focus comes after three ticks: the paste at the next", "2Pcccfc", "1v", "A", 0, none,
+        true, false);
+    row("the focus came between ticks: the paste waits for a tick", "2Pcccf", "1", "", 0, none,
+        true, false);
+    row("no window known: the short wait", "2Pm" + ticks(focusTicks) + "cmr" + settle, "1v2b", "A",
+        1, none, false, true, false);
+    // Confirmations that are none.
+    row("read only before the paste", "2Pcrc" + ticks(readTicks), "1vb", "A", 0, notTaken, false);
+    row("never read: the wait goes on to the limit", "2Pcc" + ticks(readTicks - 1), "1v", "A", 0,
+        none, true);
+    row("never read", "2Pcc" + ticks(readTicks), "1vb", "A", 0, notTaken, false);
+    row("read after the limit", "2Pcc" + ticks(readTicks) + "r", "1vb", "A", 0, notTaken, false);
+    row("read by another program", "2Pccoc" + ticks(readTicks) + "r", "1vb", "A", 0, OtherTitle,
+        false);
+    // The test send.
+    row("test send read", "2Tttr" + ticks(settleTicks, 't'), "1v2b", "H", 0, none, false);
+    row("test send never read", "2Ttt" + ticks(readTicks, 't'), "1vb", "H", 0,
+        QStringLiteral("test send was stopped"), false);
+    // A second press while a fast run goes on.
+    row("a phrase pressed meanwhile waits while the first is unread",
+        "2PccQ" + ticks(readTicks - 1) + "e", "1v", "A", 0, none, true);
+    row("a phrase pressed meanwhile waits while the pointer is away",
+        "2PccrQ" + ticks(settleTicks - 1) + "e", "1v2", "A", 1, none, true);
+    row("a phrase pressed meanwhile goes once the first was sent",
+        "2PccQr" + settle + "ecccr" + settle, "1v2b1v2b", "AB", 2, none, false);
+    row("a phrase pressed meanwhile goes after the first was not taken",
+        "2PccQ" + ticks(readTicks) + "ecccr" + settle, "1vb1v2b", "AB", 1, notTaken, false);
+    row("the test send pressed again is not begun again", "2TttTtttr" + ticks(settleTicks, 't'),
+        "1v2b", "H", 0, none, false);
+    row("the test send takes over; the phrase waiting is dropped",
+        "2PccQTettr" + ticks(settleTicks, 't') + "e" + ticks(20), "1vb1v2b", "AH", 0, none, false);
+}
+
+void TestSend::fastPace() {
+    QFETCH(QString, script);
+    QFETCH(bool, focused);
+    QFETCH(bool, windowsKnown);
+    QFETCH(QString, record);
+    QFETCH(QString, pastes);
+    QFETCH(int, counted);
+    QFETCH(QString, notice);
+    QFETCH(bool, busy);
+    SendDesk r;
+    r.checkReads(windowsKnown);
+    QVERIFY(r.h.prog->sender.fast());
+    r.h.desk.setFocusedWindow(focused ? ChatWindow : OtherReader);
+    QSignalSpy sent(&r.h.prog->sender, &Sender::phraseSent);
+    r.play(script);
+
+    QCOMPARE(r.record(), record);
+    QStringList expected;
+    for (const QChar p : pastes)
+        expected << (p == 'A' ? r.phraseA : p == 'B' ? r.phraseB : Hello);
+    QCOMPARE(r.pastes(), expected);
+    QCOMPARE(sent.size(), counted);
+    if (notice.isEmpty()) {
+        QCOMPARE(r.h.notices, QStringList{});
+    } else {
+        QCOMPARE(r.h.notices.size(), 1);
+        QVERIFY2(r.h.notices.first().contains(notice), qPrintable(r.h.notices.first()));
+    }
+    QCOMPARE(r.seq().busy(), busy);
+    if (busy) return;
+    QVERIFY(!r.anyTimerRunning());
+    QCOMPARE(r.h.desk.cursor(), AgentCursor);
+    // The timers tick at their own pace again for the next send.
+    QCOMPARE(r.bl->Tim2->Interval(), 500);
+    QCOMPARE(r.tsz()->TimCs->Interval(), 500);
+    QVERIFY(!r.h.prog->ok().isVisible());
+}
+
+void TestSend::paceSetting_data() {
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<bool>("fast");
+    // After the read: sent at once at the fast pace, at the next 500 ms step
+    // otherwise (checked or blind alike); the pointer back at the next steps.
+    QTest::newRow("none") << QByteArray() << true;
+    QTest::newRow("fast") << QByteArray("sendPace=fast\n") << true;
+    QTest::newRow("the classic steps") << QByteArray("sendPace=spec\n") << false;
+    QTest::newRow("written in capitals") << QByteArray("sendPace=SPEC\n") << false;
+    QTest::newRow("an unknown pace keeps the default") << QByteArray("sendPace=slow\n") << true;
+    QTest::newRow("not checked: blind steps, whatever the pace")
+        << QByteArray("checkedPaste=false\nsendPace=fast\n") << false;
+}
+
+void TestSend::paceSetting() {
+    QFETCH(QByteArray, settings);
+    QFETCH(bool, fast);
+    SendDesk r;
+    r.settings(settings);
+    r.checkReads();
+    r.h.desk.setFocusedWindow(ChatWindow);
+    r.play(QStringLiteral("2Pccr"));
+    QCOMPARE(r.record(), fast ? QStringLiteral("1v2") : QStringLiteral("1v"));
+    r.play(QString(SendSequence::SendSettleMs / SendSequence::FastTickMs, QLatin1Char('c')));
+    QCOMPARE(r.record(), QStringLiteral("1v2b"));
+    QVERIFY(!r.seq().busy());
 }
 
 QTEST_MAIN(TestSend)
