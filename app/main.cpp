@@ -130,54 +130,59 @@ int main(int argc, char** argv) {
     }
     rd::sys::commandLineDone();
 
-    QApplication app(argc, argv);
-    rd::appinfo::applyTo(app);
-    rd::Translations translations;
-    QApplication::setQuitOnLastWindowClosed(false);
+    // The panel's run: everything it made is closed and stored when this
+    // returns.
+    const int status = [&argc, argv, find, atLogin] {
+        QApplication app(argc, argv);
+        rd::appinfo::applyTo(app);
+        rd::Translations translations;
+        QApplication::setQuitOnLastWindowClosed(false);
 
-    const std::unique_ptr<rd::Desktop> desktop = rd::makeDesktop();
-    rd::Program program(*desktop, rd::store::Store::defaultDataDir());
-    program.openFindAtStart = find;
-    program.start(atLogin);
-    // The icon's pictures are decoded once the first window is on its way;
-    // the windows made so far take it then.
-    QApplication::setWindowIcon(rd::Program::icon());
-    if (program.ended) return program.exitCode;
-    // Asking for the fonts reads every font the system has: after the first
-    // window, which draws no text.
-    QTimer::singleShot(0, [] {
-        if (QFontDatabase::families(QFontDatabase::SimplifiedChinese).isEmpty())
-            rd::sys::printLine(rd::sys::StdStream::Error,
-                               QCoreApplication::translate(
-                                   "main",
-                                   "Replydeck: no font with Chinese characters is installed, "
-                                   "so phrases show as boxes; install the packages "
-                                   "fonts-arphic-uming and fonts-wqy-zenhei."));
-    });
-
-    // Requests of other commands to this copy; a second copy serves none.
-    rd::ControlServer control;
-    if (program.finder) {
-        control.addCommand(QStringLiteral("find"), [&program](const QString&) {
-            if (program.finder) program.finder->open();
-            return rd::ControlServer::Reply{};
+        const std::unique_ptr<rd::Desktop> desktop = rd::makeDesktop();
+        rd::Program program(*desktop, rd::store::Store::defaultDataDir());
+        program.openFindAtStart = find;
+        program.start(atLogin);
+        // The icon's pictures are decoded once the first window is on its way;
+        // the windows made so far take it then.
+        QApplication::setWindowIcon(rd::Program::icon());
+        if (program.ended) return program.exitCode;
+        // Asking for the fonts reads every font the system has: after the first
+        // window, which draws no text.
+        QTimer::singleShot(0, [] {
+            if (QFontDatabase::families(QFontDatabase::SimplifiedChinese).isEmpty())
+                rd::sys::printLine(rd::sys::StdStream::Error,
+                                   QCoreApplication::translate(
+                                       "main",
+                                       "Replydeck: no font with Chinese characters is installed, "
+                                       "so phrases show as boxes; install the packages "
+                                       "fonts-arphic-uming and fonts-wqy-zenhei."));
         });
-        rd::exchange::addImportCommand(control, program);
-        rd::quit::addCommand(control, [&program] { program.quit(); });
-        QString error;
-        if (!control.listen(&error))
-            qWarning("Replydeck: other commands cannot reach this copy (%s): %s",
-                     qPrintable(rd::ControlServer::socketPath()), qPrintable(error));
-    }
-    // SIGTERM and SIGHUP (a shutdown, a logout) end the program as its own
-    // exit does, storing the counts; the panel's place is stored only by the
-    // exit button, as always.
-    const rd::sys::EndRequests endRequests([&program](int) { program.end(0); });
-    // Qt ends the process with exit() when the X connection is lost.
-    rd::sys::atProcessExit([&program] {
-        if (program.finder) program.finder->storeCountsNow();
-    });
-    const int code = QApplication::exec();
-    rd::sys::atProcessExit({});
-    return code;
+
+        // Requests of other commands to this copy; a second copy serves none.
+        rd::ControlServer control;
+        if (program.finder) {
+            control.addCommand(QStringLiteral("find"), [&program](const QString&) {
+                if (program.finder) program.finder->open();
+                return rd::ControlServer::Reply{};
+            });
+            rd::exchange::addImportCommand(control, program);
+            rd::quit::addCommand(control, [&program] { program.quit(); });
+            QString error;
+            if (!control.listen(&error))
+                qWarning("Replydeck: other commands cannot reach this copy (%s): %s",
+                         qPrintable(rd::ControlServer::socketPath()), qPrintable(error));
+        }
+        // SIGTERM and SIGHUP (a shutdown, a logout) end the program as its own
+        // exit does, storing the counts; the panel's place is stored only by the
+        // exit button, as always.
+        const rd::sys::EndRequests endRequests([&program](int) { program.end(0); });
+        // Qt ends the process with exit() when the X connection is lost.
+        rd::sys::atProcessExit([&program] {
+            if (program.finder) program.finder->storeCountsNow();
+        });
+        const int code = QApplication::exec();
+        rd::sys::atProcessExit({});
+        return code;
+    }();
+    return rd::sys::endOfRun(status);
 }

@@ -51,6 +51,15 @@ bool loginStartOn(const QString& program);
 // Writes or removes the entry; false with the system's reason on failure.
 bool setLoginStart(bool on, const QString& program, QString* reason);
 
+// --- The end
+
+// What main returns once the panel's run is over and its windows, files and
+// locks are all closed. On Windows the process ends here, at once, with that
+// status and without the system's unloading of the libraries: under Wine
+// that unloading can wait for ever once a worker thread (a look into the
+// team folder) has run. Elsewhere it returns status.
+int endOfRun(int status);
+
 // --- The command line
 
 // Lets a command typed in a console print there: where the system starts a

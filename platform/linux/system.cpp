@@ -48,6 +48,10 @@ QString settingsFolder() {
     return xdgFolder("XDG_CONFIG_HOME", QStringLiteral("/.config")) + QStringLiteral("/Replydeck");
 }
 
+int endOfRun(int status) {
+    return status;
+}
+
 bool folderNotifies(const QString& folder) {
     struct statfs fs {};
     if (::statfs(QFile::encodeName(folder).constData(), &fs) != 0) return false;

@@ -97,6 +97,12 @@ QString settingsFolder() {
     return knownFolder(FOLDERID_RoamingAppData) + QStringLiteral("/Replydeck");
 }
 
+int endOfRun(int status) {
+    std::fflush(nullptr);
+    TerminateProcess(GetCurrentProcess(), UINT(status));
+    return status;
+}
+
 bool folderNotifies(const QString& folder) {
     const QString native = QDir::toNativeSeparators(QDir::cleanPath(folder));
     // \\server\share\...: a network share, however it is reached.

@@ -23,6 +23,10 @@
 #     in a console of code page 936 their Chinese text shows as such, and
 #     in a Chinese locale the windows' titles are Chinese; paths in messages
 #     are written with backslashes;
+#   - a team folder the Linux build publishes into, on a second drive letter
+#     and at a UNC path: `--team` takes its phrases at once, the running
+#     copy follows a new publish and a change of folder, and ends through
+#     `--quit` after its looks ran;
 #   - an update over a running copy ends it through its own exit (the
 #     panel's place and the counts stored), replaces the files and, being
 #     silent, starts the program again; `replydeck.exe --quit` ends that one;
@@ -417,6 +421,62 @@ done
 status=0
 wine "$exe" --quit >"$RD_TMP/quit.out" 2>&1 || status=$?
 rd_assert_eq 0 "$status" "exit status of replydeck --quit ($(cat "$RD_TMP/quit.out"))"
+
+# ------------------------------------------- a team folder the Linux build fills
+step "a team folder on drive T: and at \\\\nas\\team, published by the Linux build"
+mkdir -p "$RD_TMP/drive-t/shop team"
+ln -s "$RD_TMP/drive-t" "$WINEPREFIX/dosdevices/t:"
+# Wine reaches \\server\share\ through dosdevices/unc/server/share.
+mkdir -p "$WINEPREFIX/dosdevices/unc/nas"
+ln -s "$RD_TMP/drive-t/shop team" "$WINEPREFIX/dosdevices/unc/nas/team"
+lead() {
+  env -u DISPLAY QT_QPA_PLATFORM= XDG_DATA_HOME="$RD_TMP/lead-data" \
+    XDG_CONFIG_HOME="$RD_TMP/lead-config" "$linux_build/replydeck" "$@"
+}
+publish() { # TEXT: the lead publishes set 1 with slot 1 holding it
+  printf 'set,slot,text\n1,1,%s\n1,2,团队的第二句\n' "$1" >"$RD_TMP/team.csv"
+  lead --publish --sets 1 --from "$RD_TMP/team.csv" >"$RD_TMP/publish.out" 2>&1 ||
+    rd_fail "the Linux lead's publish failed ($(cat "$RD_TMP/publish.out"))"
+}
+slot_1_1() { # what set 1 slot 1 holds in d:\Replydeck\, read by the Windows build
+  wine "$exe" --export "$(winpath "$RD_TMP/team-export.csv")" >/dev/null 2>&1 ||
+    rd_fail "--export failed in the team step"
+  tr -d '\r' <"$RD_TMP/team-export.csv" | sed -n 's/^1,1,//p'
+}
+wait_taken() { # TEXT WHAT: the running copy took it within 30 s (the look is every 5 s)
+  local deadline=$((SECONDS + 30))
+  local named
+  named=$(grep '^snapshot=' "$RD_TMP/drive-t/shop team/current.txt")
+  until grep -qxF -- "$named" "$ddata/Team.txt" 2>/dev/null && [ ! -e "$ddata/change.pending" ]; do
+    ((SECONDS < deadline)) || rd_fail "$2: the running copy did not take the snapshot in 30 s" \
+      "(pointer: $named; record: $(tr '\n' ' ' <"$ddata/Team.txt" 2>/dev/null);" \
+      "settings: $(cat "$home/AppData/Roaming/Replydeck/"*.conf 2>/dev/null | tr '\n' ' ');" \
+      "its output: $(tr '\n' ' ' <"$RD_TMP/panel-team.out.err" 2>/dev/null | tail -c 2000))"
+    sleep 0.2
+  done
+}
+lead --team "$RD_TMP/drive-t/shop team" >/dev/null 2>&1 || rd_fail "the lead could not join"
+publish "团队第一版：您好"
+status=0
+said=$(wine "$exe" --team 'T:\shop team' 2>&1 | tr -d '\r') || status=$?
+rd_assert_eq 0 "$status" "exit status of --team T:\\shop team ($said)"
+rd_assert_eq "团队第一版：您好" "$(slot_1_1)" "set 1 slot 1 after --team took the team's phrases"
+win_start_panel team
+publish "团队第二版：今天发货"
+wait_taken "团队第二版" "a publish into drive T:"
+status=0
+said=$(wine "$exe" --team '\\nas\team' 2>&1 | tr -d '\r') || status=$?
+rd_assert_eq 0 "$status" "exit status of --team \\\\nas\\team ($said)"
+publish "团队第三版：节日通知"
+wait_taken "团队第三版" "a publish seen at \\\\nas\\team"
+# Its looks ran on threads of their own: the copy still ends when asked.
+status=0
+timeout 60 wine "$exe" --quit >"$RD_TMP/quit.out" 2>&1 || status=$?
+rd_assert_eq 0 "$status" "exit status of replydeck --quit after following a team ($(cat "$RD_TMP/quit.out"))"
+for _ in $(seq 200); do kill -0 "$APP" 2>/dev/null || break; sleep 0.05; done
+! kill -0 "$APP" 2>/dev/null || rd_fail "the copy that followed a team did not end"
+rd_assert_eq "团队第三版：节日通知" "$(slot_1_1)" "set 1 slot 1 after the publish at the UNC path"
+wine "$exe" --team off >/dev/null 2>&1 || rd_fail "--team off failed"
 
 # ------------------------------------------------ update over a running copy
 step "update over a running copy"
