@@ -455,6 +455,8 @@ wait_taken() { # TEXT WHAT: the running copy took it within 30 s (the look is ev
     sleep 0.2
   done
 }
+# The steps after this one send set 1's own phrases again.
+cp "$ddata/Data1.dat" "$RD_TMP/Data1-before-team.dat"
 lead --team "$RD_TMP/drive-t/shop team" >/dev/null 2>&1 || rd_fail "the lead could not join"
 publish "团队第一版：您好"
 status=0
@@ -477,6 +479,7 @@ for _ in $(seq 200); do kill -0 "$APP" 2>/dev/null || break; sleep 0.05; done
 ! kill -0 "$APP" 2>/dev/null || rd_fail "the copy that followed a team did not end"
 rd_assert_eq "团队第三版：节日通知" "$(slot_1_1)" "set 1 slot 1 after the publish at the UNC path"
 wine "$exe" --team off >/dev/null 2>&1 || rd_fail "--team off failed"
+cp "$RD_TMP/Data1-before-team.dat" "$ddata/Data1.dat"
 
 # ------------------------------------------------ update over a running copy
 step "update over a running copy"
