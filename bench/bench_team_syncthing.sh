@@ -10,7 +10,6 @@ command -v syncthing >/dev/null ||
   { echo "SKIP: syncthing is not installed (Debian package syncthing): no figure through it"; exit 77; }
 rd_ensure_display
 publishes=${RD_BENCH_PUBLISHES:-5}
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
 rd_syncthing_pair "$RD_TMP/lead/team" "$RD_TMP/agent/team"
 rd_desk_env agent
@@ -20,26 +19,13 @@ rd_start_panel syncthing
 rd_desk lead --team "$RD_TMP/lead/team" >/dev/null || rd_fail "the lead could not join the team"
 rd_watch_row 2
 
-times=()
-for i in $(seq "$publishes"); do
-  sleep "$((RANDOM % 5)).$((RANDOM % 10))"
-  text="第${i}次同步过来的话术"
-  printf '\xef\xbb\xbfset,slot,text\r\n1,2,%s\r\n' "$text" >"$RD_TMP/publish.csv"
-  t0=$(now_ms)
-  rd_desk lead --publish --sets 1 --from "$RD_TMP/publish.csv" >"$RD_TMP/publish.out" 2>&1 ||
-    rd_fail "publish $i failed: $(cat "$RD_TMP/publish.out")"
-  until rd_row_holds "$text"; do
-    if (($(now_ms) - t0 > 120000)); then
-      ls -la "$RD_TMP/lead/team" "$RD_TMP/agent/team" >&2
-      tail -5 "$RD_TMP/st-1.out" >&2
-      rd_fail "publish $i: after 120 s row 2 still sends '$GOT'"
-    fi
-  done
-  times+=($(($(now_ms) - t0)))
-done
+stuck() {
+  ls -la "$RD_TMP/lead/team" "$RD_TMP/agent/team" >&2
+  tail -5 "$RD_TMP/st-1.out" >&2
+}
+rd_publish_rounds "$publishes" "同步过来的话术" 120 stuck
 rd_unwatch_row
+median=$MEDIAN worst=$WORST
 
-read -r median worst < <(printf '%s\n' "${times[@]}" | sort -n |
-  awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)], a[NR]}')
-echo "publish on desk A to visible on desk B through Syncthing, $publishes publishes: ${times[*]} ms"
+echo "publish on desk A to visible on desk B through Syncthing, $publishes publishes: ${TIMES[*]} ms"
 echo "median $median ms, worst $worst ms (no target: the sync engine's delay and the 5 s look)"

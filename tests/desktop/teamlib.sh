@@ -12,6 +12,13 @@
 #   rd_row_holds TEXT                 press the row again: true when the
 #                                     clipboard then holds TEXT; sets GOT
 #   rd_unwatch_row                    roll set 1 up again
+#   rd_publish_rounds N WORDS LIMIT_S [STUCK]
+#                                     N publishes by desk "lead" of set 1 row 2
+#                                     ("第<i>次WORDS"), each at a random moment of
+#                                     the agent's 5 s look, timed until the
+#                                     watched row sends it; TIMES holds the ms,
+#                                     MEDIAN and WORST the figures. After LIMIT_S
+#                                     it fails, running STUCK first if given.
 #   rd_syncthing_pair DIR1 DIR2       two Syncthing instances on 127.0.0.1 only
 #                                     (no discovery, relays or NAT), homes in
 #                                     RD_TMP, sharing DIR1 and DIR2 as one folder;
@@ -44,6 +51,30 @@ rd_row_holds() {
 rd_unwatch_row() {
   rd_click $((PX + 32)) $((PY + 412))
   sleep 0.3
+}
+
+rd_publish_rounds() {
+  local n=$1 words=$2 limit_ms=$(($3 * 1000)) stuck=${4:-} i text t0
+  now_ms() { echo $(($(date +%s%N) / 1000000)); }
+  TIMES=()
+  for i in $(seq "$n"); do
+    sleep "$((RANDOM % 5)).$((RANDOM % 10))"
+    text="第${i}次${words}"
+    printf '\xef\xbb\xbfset,slot,text\r\n1,2,%s\r\n' "$text" >"$RD_TMP/publish.csv"
+    t0=$(now_ms)
+    rd_desk lead --publish --sets 1 --from "$RD_TMP/publish.csv" >"$RD_TMP/publish.out" 2>&1 ||
+      rd_fail "publish $i failed: $(cat "$RD_TMP/publish.out")"
+    until rd_row_holds "$text"; do
+      if (($(now_ms) - t0 > limit_ms)); then
+        [ -n "$stuck" ] && "$stuck"
+        rd_fail "publish $i: after $3 s row 2 still sends '$GOT'"
+      fi
+    done
+    TIMES+=($(($(now_ms) - t0)))
+  done
+  # shellcheck disable=SC2034 # the caller's figures
+  read -r MEDIAN WORST < <(printf '%s\n' "${TIMES[@]}" | sort -n |
+    awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)], a[NR]}')
 }
 
 rd_free_port() {
