@@ -84,8 +84,10 @@ void Link::applyPending() {
     auto tables = std::make_shared<store::Store>(run_.store);
     runAside<Taken>(
         this,
-        [tables, snapshot, lock, when = QDateTime::currentDateTime()] {
+        [tables, snapshot, lock, when = QDateTime::currentDateTime()]() mutable {
             Taken t{apply(*tables, snapshot, when), tables};
+            // Let go as soon as the files are in, not when the thread is gone.
+            lock.reset();
             return t;
         },
         [this, snapshot](Taken t) { applied(snapshot, t.applied, *t.tables); }, launch_);
