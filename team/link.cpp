@@ -16,6 +16,9 @@ namespace rd::team {
 namespace {
 // A snapshot held back while a send runs is tried again this soon.
 constexpr int RetryMs = 300;
+// A snapshot whose apply failed is tried again this long after, not at
+// every look: each try backs the files up before it writes.
+constexpr qint64 FailedRetryMs = 60 * 1000;
 } // namespace
 
 Link::Link(Run& run, Config config, std::function<int(const QString&)> sends, QObject* parent,
@@ -49,6 +52,7 @@ bool Link::readOnly(int set) const {
 }
 
 void Link::offer(const Snapshot& snapshot) {
+    if (snapshot.name == lastTold_ && clock_.elapsed() - failedAtMs_ < FailedRetryMs) return;
     pending_ = snapshot;
     applyPending();
 }
@@ -101,12 +105,15 @@ void Link::applied(const Snapshot& snapshot, const Applied& applied, store::Stor
     applying_ = false;
     applyingSets_.clear();
     if (!applied.ok) {
-        // Told once per snapshot; the watcher offers it again at its next
-        // look, and the panel sends from the phrases it has.
+        // Told once per snapshot and tried again a minute later (the
+        // watcher offers it at every look); the panel sends from the
+        // phrases it has.
         if (lastTold_ != snapshot.name && run_.tellAgent)
             run_.tellAgent(applied.lines.join(QLatin1Char('\n')));
         lastTold_ = snapshot.name;
+        failedAtMs_ = clock_.elapsed();
     } else {
+        lastTold_.clear();
         // The files hold the new phrases; the program's tables take them.
         if (tables.BackupRead && !run_.store.BackupRead) {
             run_.store.PhraseBackup = tables.PhraseBackup;

@@ -84,7 +84,8 @@ private:
     Record record_;
     Watcher watcher_;
     std::optional<Snapshot> pending_;
-    QString lastTold_;
+    QString lastTold_;      // the snapshot whose apply failed last
+    qint64 failedAtMs_ = 0; // when, on clock_
     QTimer retry_;
     QTimer usage_;
     QElapsedTimer clock_;

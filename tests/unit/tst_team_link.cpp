@@ -97,6 +97,7 @@ private slots:
     void teamSetsReadOnly_data();
     void teamSetsReadOnly();
     void writesOffTheGuiThread();
+    void failedApplyWaits();
     void usageReachesTeamFolder();
     void noTeamNoLink();
     void teamChangedWhileRunning();
@@ -242,6 +243,38 @@ void TestTeamLink::writesOffTheGuiThread() {
     again.ShuTop();
     QCOMPARE(store::shown(again.PhraseSet1[1]), QStringLiteral("今天发货"));
     QCOMPARE(store::shown(again.PhraseSet1[5]), QStringLiteral("我的话"));
+}
+
+// An apply that fails is told once and not tried again at every look (each
+// try would back the files up first); a newer snapshot is taken at once.
+void TestTeamLink::failedApplyWaits() {
+    TeamDesk d;
+    BlForm& bl = d.h.prog->bl();
+    bl.An_Down(1);
+    const QString backups = d.h.dir.file(QStringLiteral("backups"));
+    QVERIFY(test::writeFile(backups, "no folder"));
+    d.publish(QStringLiteral("今天发货"));
+    d.jobs.hold = true;
+    d.look();
+    QCOMPARE(d.jobs.held.size(), std::size_t(1));
+    d.jobs.release();
+    QVERIFY(!d.link().applying());
+    QCOMPARE(d.h.notices.size(), 1);
+    QVERIFY(bl.L1(1).Caption() != QStringLiteral("今天发货"));
+
+    d.jobs.hold = true;
+    d.look();
+    d.look();
+    QCOMPARE(d.jobs.held.size(), std::size_t(0));
+    QCOMPARE(d.h.notices.size(), 1);
+
+    QVERIFY(QFile::remove(backups));
+    d.publish(QStringLiteral("明天发货"), T0.addSecs(60));
+    d.look();
+    QCOMPARE(d.jobs.held.size(), std::size_t(1));
+    d.jobs.release();
+    QCOMPARE(bl.L1(1).Caption(), QStringLiteral("明天发货"));
+    QCOMPARE(d.h.notices.size(), 1);
 }
 
 void TestTeamLink::usageReachesTeamFolder() {
