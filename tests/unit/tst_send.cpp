@@ -80,7 +80,7 @@ struct SendDesk {
     //            program, by a clipboard manager
     //   f     the chat window takes the keyboard (the window manager's
     //         answer to a click)
-    //   e     the event loop runs once (what was deferred to it)
+    //   e     what was deferred to the event loop runs
     void play(const QString& script) {
         for (QChar ch : script) {
             switch (ch.toLatin1()) {
@@ -130,7 +130,10 @@ struct SendDesk {
                 h.desk.setFocusedWindow(ChatWindow);
                 break;
             case 'e':
-                QCoreApplication::processEvents();
+                // Only what was deferred (posted), never a real timer's
+                // tick: at the fast pace they tick every 10 ms, and a slow
+                // machine would slip extra steps into the script.
+                QCoreApplication::sendPostedEvents();
                 break;
             default:
                 QFAIL("unknown script letter");
