@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The checked automatic send on the private X display, into the chat stand-in,
-# at each pace of sendPace: the classic 500 ms steps ("spec") and the fast pace.
+# at each pace of sendPace: the classic 500 ms steps ("classic") and the fast pace.
 # For RD_BENCH_SENDS sends each (default 50), from the stand-in's own clock:
 #   - the Ctrl+V to its confirmation: at most from the stand-in's Ctrl+V to its
 #     pasted text (the read that confirms it comes in between);
@@ -30,7 +30,7 @@ rd_start_chatpeer 100,300 --times --watch-pointer
 rd_write_mouse "$data" "$CHAT_INPUT_X" "$CHAT_INPUT_Y" "$CHAT_SEND_X" "$CHAT_SEND_Y" 2
 mkdir -p "$(dirname "$conf")"
 
-for pace in spec fast; do
+for pace in classic fast; do
   printf '[General]\nsendPace=%s\n' "$pace" >"$conf"
   rd_start_panel "$pace"
   rd_click $((PX + 32)) $((PY + 412)) # set 1
@@ -70,7 +70,7 @@ for pace in spec fast; do
     echo "MISSED: $sends sends should arrive once each"
     failed=1
   fi
-  if [ "$pace" = spec ] && ((wm < 1400 || wm > 1700)); then
+  if [ "$pace" = classic ] && ((wm < 1400 || wm > 1700)); then
     echo "MISSED: the classic steps should hold the pointer about 1.5 s"
     failed=1
   fi

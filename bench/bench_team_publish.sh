@@ -13,11 +13,7 @@ target_ms=6000
 team="$RD_TMP/team"
 mkdir -p "$team"
 
-rd_desk_env agent
-rd_desk agent --team "$team" >/dev/null || rd_fail "the agent could not join the team"
-rd_write_mouse "$XDG_DATA_HOME/Replydeck" 500 600 600 600 1
-rd_start_panel team
-rd_desk lead --team "$team" >/dev/null || rd_fail "the lead could not join the team"
+rd_team_desks "$team" "$team" team
 rd_watch_row 2
 
 rd_publish_rounds "$publishes" "发布的新话术" 30

@@ -12,11 +12,7 @@ rd_ensure_display
 publishes=${RD_BENCH_PUBLISHES:-5}
 
 rd_syncthing_pair "$RD_TMP/lead/team" "$RD_TMP/agent/team"
-rd_desk_env agent
-rd_desk agent --team "$RD_TMP/agent/team" >/dev/null || rd_fail "the agent could not join the team"
-rd_write_mouse "$XDG_DATA_HOME/Replydeck" 500 600 600 600 1
-rd_start_panel syncthing
-rd_desk lead --team "$RD_TMP/lead/team" >/dev/null || rd_fail "the lead could not join the team"
+rd_team_desks "$RD_TMP/agent/team" "$RD_TMP/lead/team" syncthing
 rd_watch_row 2
 
 stuck() {

@@ -10,7 +10,7 @@ namespace {
 const QString CheckedPasteKey = QStringLiteral("checkedPaste");
 const QString SendPaceKey = QStringLiteral("sendPace");
 // The value of sendPace that keeps the classic 500 ms steps.
-const QLatin1String ClassicPace("spec");
+const QLatin1String ClassicPace("classic");
 } // namespace
 
 Sender::Sender(Desktop& desk, SendSequence& sequence, const store::Store& store,

@@ -6,6 +6,10 @@
 #                                     ($RD_TMP/NAME/data and $RD_TMP/NAME/config)
 #   rd_desk_env NAME                  export those folders: what the script
 #                                     starts from now on runs on desk NAME
+#   rd_team_desks AGENT_DIR LEAD_DIR NAME
+#                                     desk "agent" follows AGENT_DIR with its
+#                                     panel running (send mode 1; its files
+#                                     from now on), desk "lead" LEAD_DIR
 #   rd_watch_row ROW                  unroll set 1 and press row ROW (its text
 #                                     goes to the clipboard); the list stays
 #                                     unrolled for rd_row_holds
@@ -33,6 +37,14 @@ rd_desk() {
 
 rd_desk_env() {
   export XDG_DATA_HOME="$RD_TMP/$1/data" XDG_CONFIG_HOME="$RD_TMP/$1/config"
+}
+
+rd_team_desks() {
+  rd_desk_env agent
+  rd_desk agent --team "$1" >/dev/null || rd_fail "the agent could not join the team"
+  rd_write_mouse "$XDG_DATA_HOME/Replydeck" 500 600 600 600 1
+  rd_start_panel "$3"
+  rd_desk lead --team "$2" >/dev/null || rd_fail "the lead could not join the team"
 }
 
 rd_watch_row() {

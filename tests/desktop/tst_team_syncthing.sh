@@ -12,11 +12,7 @@ rd_syncthing_pair "$RD_TMP/lead/team" "$RD_TMP/agent/team"
 
 # The agent follows its copy of the folder with the panel running; the lead
 # its own copy.
-rd_desk_env agent
-rd_desk agent --team "$RD_TMP/agent/team" >/dev/null || rd_fail "the agent could not join the team"
-rd_write_mouse "$XDG_DATA_HOME/Replydeck" 500 600 600 600 1
-rd_start_panel syncthing
-rd_desk lead --team "$RD_TMP/lead/team" >/dev/null || rd_fail "the lead could not join the team"
+rd_team_desks "$RD_TMP/agent/team" "$RD_TMP/lead/team" syncthing
 printf '\xef\xbb\xbfset,slot,text\r\n1,2,同步过来的新话术\r\n' >"$RD_TMP/new.csv"
 started=$SECONDS
 rd_desk lead --publish --sets 1 --from "$RD_TMP/new.csv" >"$RD_TMP/publish.out" 2>&1 ||

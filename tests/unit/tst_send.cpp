@@ -442,7 +442,7 @@ void TestSend::checkedAutomaticSend() {
     QFETCH(bool, sent);
     QFETCH(QString, notice);
     SendDesk r;
-    r.settings("sendPace=spec\n");
+    r.settings("sendPace=classic\n");
     r.checkReads(windowsKnown);
     QSignalSpy counted(&r.h.prog->sender, &Sender::phraseSent);
     r.play(script);
@@ -673,8 +673,8 @@ void TestSend::paceSetting_data() {
     // otherwise (checked or blind alike); the pointer back at the next steps.
     QTest::newRow("none") << QByteArray() << true;
     QTest::newRow("fast") << QByteArray("sendPace=fast\n") << true;
-    QTest::newRow("the classic steps") << QByteArray("sendPace=spec\n") << false;
-    QTest::newRow("written in capitals") << QByteArray("sendPace=SPEC\n") << false;
+    QTest::newRow("the classic steps") << QByteArray("sendPace=classic\n") << false;
+    QTest::newRow("written in capitals") << QByteArray("sendPace=CLASSIC\n") << false;
     QTest::newRow("an unknown pace keeps the default") << QByteArray("sendPace=slow\n") << true;
     QTest::newRow("not checked: blind steps, whatever the pace")
         << QByteArray("checkedPaste=false\nsendPace=fast\n") << false;
