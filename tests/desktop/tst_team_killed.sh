@@ -196,6 +196,8 @@ max_seconds=${RD_KILL_SECONDS:-90}
 catchup=${RD_KILL_CATCHUP:-6}
 declare -A phases=([before]=0 [backup]=0 [marker]=0 [files]=0 [record]=0 [after]=0)
 kills=0
+step=2
+last_miss=""
 undone=0
 caught=0
 started=$SECONDS
@@ -222,9 +224,20 @@ while [ "$kills" -lt "$max_rounds" ] && [ $((SECONDS - started)) -lt "$max_secon
   fi
   [ "$delay" -ge 0 ] || delay=0
   start_round "$target" "$delay"
+  # The aim follows where the kills land: a step that doubles while they
+  # keep missing on one side (a busy machine moves the apply by hundreds of
+  # milliseconds) and halves once they cross it or land inside.
   case $PHASE in
-    before) aim=$((aim + 2)) ;;
-    after) aim=$((aim - 2)) ;;
+    before | after)
+      [ "$PHASE" = "$last_miss" ] && step=$((step * 2 > 256 ? 256 : step * 2)) ||
+        step=$((step / 2 < 2 ? 2 : step / 2))
+      last_miss=$PHASE
+      if [ "$PHASE" = before ]; then aim=$((aim + step)); else aim=$((aim - step)); fi
+      ;;
+    *)
+      step=$((step / 2 < 2 ? 2 : step / 2))
+      last_miss=""
+      ;;
   esac
   kills=$((kills + 1))
   phases[$PHASE]=$((phases[$PHASE] + 1))
@@ -272,6 +285,9 @@ echo "$kills kills in $((SECONDS - started)) s: before the apply ${phases[before
   "while its files were replaced ${phases[files]}, before its record ${phases[record]}," \
   "after it ${phases[after]}; $undone changes put back; $caught starts caught up"
 [ "$kills" -ge 20 ] || rd_fail "only $kills kills in the time given"
-[ $((inside * 5)) -ge "$kills" ] || rd_fail "only $inside of $kills kills landed inside the apply"
+# Enough of them inside the apply to mean something; a busy machine moves
+# it by hundreds of milliseconds, so the share inside varies (a fifth to
+# two thirds here), the count needed does not.
+[ "$inside" -ge 10 ] || rd_fail "only $inside of $kills kills landed inside the apply"
 [ "$undone" -ge 1 ] || rd_fail "no kill cut off the replacing of the phrase files"
 echo "PASS"
